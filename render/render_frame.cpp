@@ -1,0 +1,44 @@
+#include "render/render_frame.h"
+
+#include <cstdint>
+
+#include "platform/x87_precision.h"
+#include "plugin/end_state.h"
+#include "plugin/frame_geometry.h"
+#include "render/compositing.h"
+#include "render/scratch_block.h"
+
+std::int32_t RenderFrame(std::int32_t enabled, const EffFrameParams* params, std::uint32_t hostValue,
+                         const MaskRenderer& renderer) {
+    if (enabled == 0) return 1;
+    [[maybe_unused]] const X87PrecisionScope precision;
+    const EffFrameParams& record = *params;
+    const FrameRegion region = LocateRegion(record);
+    // Outside the host's contract, and a copy of it would run wild.
+    if (region.width < 0 || region.height < 0) return -1;
+
+    switch (EndStateOf(record.progress)) {
+        case EndState::Outgoing:
+            CopyRegionRows(region, region.outgoing);
+            return 1;
+        case EndState::Incoming:
+            CopyRegionRows(region, region.incoming);
+            return 1;
+        case EndState::None:
+            break;
+    }
+
+    // No pixels, nothing to render.
+    if (region.width == 0 || region.height == 0) return 1;
+    // The mask size must fit the host's signed 32-bit sizes.
+    const std::int64_t maskBytes = std::int64_t{region.width} * region.height;
+    if (maskBytes > INT32_MAX) return -1;
+
+    const RevealFrame frame = SetupRevealFrame(record);
+    CurveWorkState curveState;
+    renderer.prepareCurves(curveState);
+    ScratchBlock revealMask;
+    if (!AcquireScratchBlock(static_cast<std::uint32_t>(maskBytes), revealMask)) return -1;
+    renderer.buildMask(frame, curveState, revealMask.bytes);
+    return CompositeMask(record, region, revealMask, hostValue);
+}

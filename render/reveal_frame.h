@@ -1,0 +1,41 @@
+// Quantities of a reveal mask that both renderers form the same way, once
+// per frame: the reveal percent with the direction, and the radius scale.
+#pragma once
+
+#include <cstdint>
+
+#include "plugin/eff_frame_params.h"
+
+struct RevealFrame {
+    std::int32_t width;    // W, at least 1
+    std::int32_t height;   // H, at least 1
+    float centerX;         // cx
+    float centerY;         // cy
+    // K: 100 x progress truncated, run backwards in the reverse direction.
+    // Kept wide so that the reverse of a far-off progress cannot wrap.
+    std::int64_t percent;
+    std::uint8_t insideValue;
+    std::uint8_t outsideValue;
+    double radiusScale;    // P
+};
+
+// Percent bands: the early outline grows up to 60, turns into the late
+// outline up to 80, and the late outline moves outwards above.
+constexpr std::int64_t kEarlyBandEnd = 60;
+constexpr std::int64_t kBlendBandEnd = 80;
+
+std::int64_t RevealPercent(float progress, std::uint32_t options);
+// D / 100 in a 160 x 120 reference frame, at least 1.
+double RadiusScale(float centerX, float centerY);
+RevealFrame SetupRevealFrame(const EffFrameParams& params);
+
+// Shape radius by band, every operation in double; Real is the format the
+// radius is kept in (single on the SSE path, double on the x87 path).
+template <typename Real>
+Real ShapeRadius(std::int64_t percent, Real early, Real late, Real percentReal,
+                 Real percentPast60, Real lateOffset) {
+    if (percent <= kEarlyBandEnd) return static_cast<Real>((double(early) * double(percentReal)) / 60.0);
+    if (percent <= kBlendBandEnd)
+        return static_cast<Real>(double(early) + (double(late) - double(early)) * (double(percentPast60) / 20.0));
+    return static_cast<Real>(double(late) + double(lateOffset));
+}
