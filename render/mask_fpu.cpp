@@ -24,41 +24,46 @@ std::int32_t CentreRowFpu(float centerY, std::int32_t height) {
     return TruncToInt32((1.0 - double(centerY)) * double(height - 1));
 }
 
-// Each pixel is inside when the band's shape radius in its direction exceeds
-// its distance from the centre over the radius scale.
+FpuMaskSetup SetupFpuMask(const RevealFrame& frame, CurveWorkState& state) {
+    FpuMaskSetup setup;
+    setup.percent = frame.percent;
+    setup.percentReal = double(frame.percent);
+    setup.percentPast60 = double(frame.percent - 60);
+    const double lateStep = LateMinimumFpu(state, frame.width) / 20.0;
+    setup.lateOffset = double(frame.percent - 80) * lateStep;
+    setup.needsLate = frame.percent > kEarlyBandEnd;
+    setup.radiusScale = frame.radiusScale;
+    setup.insideValue = frame.insideValue;
+    setup.outsideValue = frame.outsideValue;
+    setup.centreColumn = CentreColumnFpu(frame.centerX, frame.width);
+    setup.centreRow = CentreRowFpu(frame.centerY, frame.height);
+    setup.lastColumn = double(frame.width - 1);
+    setup.lastRow = double(frame.height - 1);
+    return setup;
+}
+
+// Inside when the band's shape radius in the pixel's direction exceeds its
+// distance from the centre over the radius scale.
+std::uint8_t FpuPixelByte(const FpuMaskSetup& setup, CurveWorkState& state, double x, double ySquared,
+                          double angle) {
+    const double distance = std::sqrt(x * x + ySquared);
+    const double t = CurveParameter(angle, kDoubleAngleConstants);
+    const double early = EvalEarlyCurve(state, t);
+    const double late = setup.needsLate ? EvalLateCurve(state, t) : 0.0;
+    const double radius = ShapeRadius<double>(setup.percent, early, late, setup.percentReal,
+                                              setup.percentPast60, setup.lateOffset);
+    return MaskByte(radius, distance / setup.radiusScale, setup.insideValue, setup.outsideValue);
+}
+
 void BuildRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std::uint8_t* mask) {
-    const std::int32_t width = frame.width;
-    const std::int32_t height = frame.height;
-    const std::int64_t percent = frame.percent;
-    const double radiusScale = frame.radiusScale;
-    const std::uint8_t inside = frame.insideValue;
-    const std::uint8_t outside = frame.outsideValue;
-
-    const double lateMinimum = LateMinimumFpu(state, width);
-    const double lateStep = lateMinimum / 20.0;
-    const double lateOffset = double(percent - 80) * lateStep;
-    const double percentReal = double(percent);
-    const double percentPast60 = double(percent - 60);
-    const bool needsLate = percent > kEarlyBandEnd;
-
-    const std::int32_t centreColumn = CentreColumnFpu(frame.centerX, width);
-    const std::int32_t centreRow = CentreRowFpu(frame.centerY, height);
-    const double lastColumn = double(width - 1);
-    const double lastRow = double(height - 1);
-
-    for (std::int32_t i = 0; i < height; ++i) {
-        const double y = ((double(i) - double(centreRow)) * 2.0) / lastRow;
+    const FpuMaskSetup setup = SetupFpuMask(frame, state);
+    for (std::int32_t i = 0; i < frame.height; ++i) {
+        const double y = FpuRowY(setup, i);
         const double ySquared = y * y;
-        std::uint8_t* row = mask + std::size_t(i) * std::size_t(width);
-        for (std::int32_t j = 0; j < width; ++j) {
-            const double x = ((double(j) - double(centreColumn)) * 2.0) / lastColumn;
-            const double distance = std::sqrt(x * x + ySquared);
-            const double angle = RevealAngle(x, y, kDoubleAngleConstants);
-            const double t = CurveParameter(angle, kDoubleAngleConstants);
-            const double early = EvalEarlyCurve(state, t);
-            const double late = needsLate ? EvalLateCurve(state, t) : 0.0;
-            const double radius = ShapeRadius<double>(percent, early, late, percentReal, percentPast60, lateOffset);
-            row[j] = MaskByte(radius, distance / radiusScale, inside, outside);
+        std::uint8_t* row = mask + std::size_t(i) * std::size_t(frame.width);
+        for (std::int32_t j = 0; j < frame.width; ++j) {
+            const double x = FpuColumnX(setup, j);
+            row[j] = FpuPixelByte(setup, state, x, ySquared, RevealAngle(x, y, kDoubleAngleConstants));
         }
     }
 }

@@ -29,45 +29,49 @@ std::int32_t CentreRowSse(float centerY, std::int32_t height) {
     return TruncToInt32(fromTop * lastRow);
 }
 
-// Each pixel is inside when the band's shape radius in its direction exceeds
-// its distance from the centre over the radius scale.
+SseMaskSetup SetupSseMask(const RevealFrame& frame) {
+    SseMaskSetup setup;
+    setup.percent = frame.percent;
+    setup.percentReal = static_cast<float>(frame.percent);
+    setup.percentPast60 = static_cast<float>(frame.percent - 60);
+    const float lateStep = static_cast<float>(double(LateMinimumSse(frame.width)) / 20.0);
+    setup.lateOffset = static_cast<float>(double(frame.percent - 80) * double(lateStep));
+    setup.needsLate = frame.percent > kEarlyBandEnd;
+    setup.radiusScale = frame.radiusScale;
+    setup.insideValue = frame.insideValue;
+    setup.outsideValue = frame.outsideValue;
+    setup.knotCount = ReadCurveKnotCount();
+    setup.centreColumn = CentreColumnSse(frame.centerX, frame.width);
+    setup.centreRow = CentreRowSse(frame.centerY, frame.height);
+    const double lastColumn = double(frame.width - 1);
+    setup.xStart = (-double(setup.centreColumn) * 2.0) / lastColumn;
+    setup.xStep = 2.0 / lastColumn;
+    setup.lastRow = double(frame.height - 1);
+    return setup;
+}
+
+// Inside when the band's shape radius in the pixel's direction exceeds its
+// distance from the centre over the radius scale.
+std::uint8_t SsePixelByte(const SseMaskSetup& setup, float x, float ySquared, double angle) {
+    const double distance = std::sqrt(double(x) * double(x) + double(ySquared));
+    const float t = static_cast<float>(CurveParameter(angle, kSingleAngleConstants));
+    const float early = EvalShapeCurveSse(setup.knotCount, t, kEarlyCurveSelector);
+    const float late = setup.needsLate ? EvalShapeCurveSse(setup.knotCount, t, kLateCurveSelector) : 0.0f;
+    const float radius = ShapeRadius<float>(setup.percent, early, late, setup.percentReal,
+                                            setup.percentPast60, setup.lateOffset);
+    return MaskByte(radius, distance / setup.radiusScale, setup.insideValue, setup.outsideValue);
+}
+
 void BuildRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask) {
-    const std::int32_t width = frame.width;
-    const std::int32_t height = frame.height;
-    const std::int64_t percent = frame.percent;
-    const double radiusScale = frame.radiusScale;
-    const std::uint8_t inside = frame.insideValue;
-    const std::uint8_t outside = frame.outsideValue;
-
-    const float lateMinimum = LateMinimumSse(width);
-    const float lateStep = static_cast<float>(double(lateMinimum) / 20.0);
-    const float lateOffset = static_cast<float>(double(percent - 80) * double(lateStep));
-    const float percentReal = static_cast<float>(percent);
-    const float percentPast60 = static_cast<float>(percent - 60);
-    const bool needsLate = percent > kEarlyBandEnd;
-
-    const std::int32_t centreColumn = CentreColumnSse(frame.centerX, width);
-    const std::int32_t centreRow = CentreRowSse(frame.centerY, height);
-    const double lastColumn = double(width - 1);
-    const double lastRow = double(height - 1);
-    const double xStart = (-double(centreColumn) * 2.0) / lastColumn;
-    const double xStep = 2.0 / lastColumn;
-    const std::int32_t count = ReadCurveKnotCount();
-
-    for (std::int32_t i = 0; i < height; ++i) {
-        const double y = ((double(i) - double(centreRow)) * 2.0) / lastRow;
+    const SseMaskSetup setup = SetupSseMask(frame);
+    for (std::int32_t i = 0; i < frame.height; ++i) {
+        const double y = SseRowY(setup, i);
         const float ySquared = static_cast<float>(y * y);
-        float x = static_cast<float>(xStart);
-        std::uint8_t* row = mask + std::size_t(i) * std::size_t(width);
-        for (std::int32_t j = 0; j < width; ++j) {
-            const double distance = std::sqrt(double(x) * double(x) + double(ySquared));
-            const double angle = RevealAngle(x, y, kSingleAngleConstants);
-            const float t = static_cast<float>(CurveParameter(angle, kSingleAngleConstants));
-            const float early = EvalShapeCurveSse(count, t, kEarlyCurveSelector);
-            const float late = needsLate ? EvalShapeCurveSse(count, t, kLateCurveSelector) : 0.0f;
-            const float radius = ShapeRadius<float>(percent, early, late, percentReal, percentPast60, lateOffset);
-            row[j] = MaskByte(radius, distance / radiusScale, inside, outside);
-            x = static_cast<float>(double(x) + xStep);
+        std::uint8_t* row = mask + std::size_t(i) * std::size_t(frame.width);
+        float x = static_cast<float>(setup.xStart);
+        for (std::int32_t j = 0; j < frame.width; ++j) {
+            row[j] = SsePixelByte(setup, x, ySquared, RevealAngle(x, y, kSingleAngleConstants));
+            x = static_cast<float>(double(x) + setup.xStep);
         }
     }
 }

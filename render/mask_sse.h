@@ -12,5 +12,34 @@ float LateMinimumSse(std::int32_t width);
 std::int32_t CentreColumnSse(float centerX, std::int32_t width);
 std::int32_t CentreRowSse(float centerY, std::int32_t height);
 
+// Everything of an SSE mask that depends on the frame alone.
+struct SseMaskSetup {
+    std::int64_t percent;
+    float percentReal;     // K, single
+    float percentPast60;   // K - 60, single
+    float lateOffset;      // single((K - 80) x q)
+    bool needsLate;        // K > 60
+    double radiusScale;    // P
+    std::uint8_t insideValue;
+    std::uint8_t outsideValue;
+    std::int32_t knotCount;
+    std::int32_t centreColumn;
+    std::int32_t centreRow;
+    double xStart;         // x of column 0
+    double xStep;          // 2 / (W - 1)
+    double lastRow;        // H - 1
+};
+
+// Evaluates the late minimum; CurveKnotCount must be set.
+SseMaskSetup SetupSseMask(const RevealFrame& frame);
+
+// y of row i: ((i - cr) x 2) / (H - 1).
+inline double SseRowY(const SseMaskSetup& setup, std::int32_t row) {
+    return ((double(row) - double(setup.centreRow)) * 2.0) / setup.lastRow;
+}
+
+// The mask byte of the pixel at (x, y) whose direction is angle.
+std::uint8_t SsePixelByte(const SseMaskSetup& setup, float x, float ySquared, double angle);
+
 // Writes W x H bytes of inside or outside values; CurveKnotCount must be set.
 void BuildRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask);
