@@ -62,3 +62,6 @@ void NativeHostFailTransform(std::int32_t negativeResult);
 // holds the effect's real texts.
 void NativeHostSetResourceModule(HINSTANCE module);
 HINSTANCE NativeHostDefaultResourceModule();
+// A module whose three texts are each longer than their descriptor fields
+// (the description exactly 200 characters), as the test DLL variant has.
+HINSTANCE NativeHostLongTextResourceModule();
