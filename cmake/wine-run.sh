@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs a Windows program under 32-bit Wine in a private prefix of the build
+# tree, or manages that prefix's server.
+#
+#   wine-run.sh STATE_DIR --start     create the prefix if needed, start a
+#                                     persistent server and warm it up
+#   wine-run.sh STATE_DIR --stop      stop the server
+#   wine-run.sh STATE_DIR PROGRAM [ARGS...]
+#
+# Without a persistent, warmed-up server every program waits for the server
+# to go away, and Wine's background processes hold the caller's output pipe
+# (ctest then hangs). A program run before --start starts the server itself.
+set -euo pipefail
+
+if [[ $# -lt 2 ]]; then
+    echo "usage: $0 STATE_DIR --start | --stop | PROGRAM [ARGS...]" >&2
+    exit 2
+fi
+
+state_dir=$1
+shift
+mkdir -p "$state_dir/tmp"
+export WINEPREFIX="$state_dir/prefix"
+export TMPDIR="$state_dir/tmp"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+export WINEARCH=win32
+log="$state_dir/server.log"
+
+create_prefix() {
+    if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+        wineboot -i </dev/null >>"$log" 2>&1 9>&-
+    fi
+}
+
+# The server and the processes it starts must not inherit our standard
+# streams, so everything here goes to the log.
+start_server() {
+    wineserver -p </dev/null >>"$log" 2>&1 9>&- || true
+    wine wineboot </dev/null >>"$log" 2>&1 9>&-
+}
+
+server_running() {
+    local socket
+    for socket in "$TMPDIR"/.wine-"$(id -u)"/server-*/socket; do
+        [[ -S "$socket" ]] && return 0
+    done
+    return 1
+}
+
+# Concurrent test programs may all find the prefix missing. Nothing started
+# under the lock may keep descriptor 9, or the lock would outlive us.
+with_lock() {
+    exec 9>"$state_dir/lock"
+    flock 9
+    "$@"
+    exec 9>&-
+}
+
+prepare() {
+    create_prefix
+    server_running || start_server
+}
+
+case "$1" in
+--start)
+    with_lock create_prefix
+    with_lock start_server
+    ;;
+--stop)
+    if [[ -d "$WINEPREFIX" ]]; then
+        wineserver -k </dev/null >>"$log" 2>&1 || true
+        wineserver -w </dev/null >>"$log" 2>&1 || true
+    fi
+    ;;
+*)
+    with_lock prepare
+    exec wine "$@"
+    ;;
+esac
