@@ -1,0 +1,48 @@
+#include "frame_fixture.h"
+
+#include <cstring>
+
+#include "plugin/exports.h"
+#include "render/apply_effect.h"
+
+std::int32_t CallRenderer(Renderer renderer, std::int32_t enabled, const EffFrameParams* params,
+                          std::uint32_t hostValue) {
+    return renderer == Renderer::Sse ? ApplyEffectSse(enabled, params, hostValue)
+                                     : ApplyEffectFpu(enabled, params, hostValue);
+}
+
+std::vector<std::uint8_t> RenderWeightMask(Renderer renderer, const MaskRecord& record) {
+    HostFrames frames = MakeHostFrames(record.width, record.height);
+    frames.params.progress = record.progress;
+    frames.params.centerX = record.centerX;
+    frames.params.centerY = record.centerY;
+    frames.params.options = record.options;
+    NativeHostReset();
+    NativeHostSetCpuAnswer(renderer == Renderer::Sse ? 1 : 0);
+    const std::int32_t result = zbDLLApplyEffect(1, &frames.params, 0);
+    const NativeHostLog log = NativeHostCalls();
+    NativeHostClearCpuAnswer();
+    EXPECT_EQ(result, 1);
+    if (log.blendCalls.size() != 1) {
+        ADD_FAILURE() << "expected one blend, got " << log.blendCalls.size();
+        return {};
+    }
+    return log.blendCalls[0].weightBytes;
+}
+
+long CountBytes(const std::vector<std::uint8_t>& bytes, std::uint8_t value) {
+    long count = 0;
+    for (std::uint8_t byte : bytes) count += byte == value;
+    return count;
+}
+
+std::vector<std::uint8_t> MaskFromRows(const std::vector<const char*>& rows) {
+    std::vector<std::uint8_t> mask;
+    for (const char* row : rows) {
+        for (const char* c = row; *c; ++c) {
+            if (*c == '0') mask.push_back(0x00);
+            if (*c == '1') mask.push_back(0xFF);
+        }
+    }
+    return mask;
+}

@@ -1,0 +1,211 @@
+#include <cmath>
+#include <limits>
+
+#include "frame_fixture.h"
+#include "render/mask_fpu.h"
+#include "render/mask_sse.h"
+#include "render/reveal_frame.h"
+
+namespace {
+
+TEST(RevealPercent, TruncatesTheStoredProgress) {
+    struct Case {
+        float progress;
+        std::uint32_t options;
+        std::int64_t percent;
+    };
+    const Case cases[] = {{0.29f, 0, 28}, {0.3f, 0, 30}, {0.7f, 0, 69}, {0.9f, 0, 89},  {0.99f, 0, 99},
+                          {0.01f, 0, 0},  {0.7f, 1, 31}, {0.005f, 1, 100}, {0.7f, 0xFE, 69}, {-0.5f, 0, -50},
+                          {2.5f, 0, 250}, {std::numeric_limits<float>::quiet_NaN(), 0, INT32_MIN},
+                          // The reverse of a far-off progress must not wrap around.
+                          {std::numeric_limits<float>::quiet_NaN(), 1, 100 - std::int64_t(INT32_MIN)}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RevealPercent(c.progress, c.options), c.percent) << c.progress << " options " << c.options;
+}
+
+TEST(RadiusScale, DiagonalOfTheReferenceFrame) {
+    struct Case {
+        float cx, cy;
+        double scale;
+    };
+    const Case cases[] = {{0.5f, 0.5f, 1.0},  {0.0f, 0.0f, 2.0},  {1.0f, 1.0f, 2.0},   {0.25f, 0.8f, 1.53},
+                          {0.3f, 0.3f, 1.38}, {0.5f, 0.55f, 1.03}, {0.49f, 0.5f, 1.0}};
+    for (const Case& c : cases) EXPECT_EQ(RadiusScale(c.cx, c.cy), c.scale) << c.cx << "," << c.cy;
+    // Far-off centres: the squares are formed wide, whatever the truncation gives.
+    for (float far : {1e9f, -1e9f, 3e38f, std::numeric_limits<float>::infinity()}) {
+        const double scale = RadiusScale(far, far);
+        EXPECT_TRUE(scale >= 1.0) << far;
+    }
+    EXPECT_EQ(RadiusScale(20.0f, 0.5f), 32.0);
+}
+
+TEST(CentreRounding, SinglePrecisionReachesTheNextColumn) {
+    EXPECT_EQ(CentreColumnSse(0.7f, 11), 7);
+    EXPECT_EQ(CentreColumnFpu(0.7f, 11), 6);
+    EXPECT_EQ(CentreRowSse(0.3f, 11), 7);
+    EXPECT_EQ(CentreRowFpu(0.3f, 11), 6);
+    EXPECT_EQ(CentreColumnSse(0.5f, 9), 4);
+    EXPECT_EQ(CentreRowSse(0.5f, 7), 3);
+    EXPECT_EQ(CentreRowSse(1.0f, 7), 0);
+    EXPECT_EQ(CentreRowSse(0.0f, 7), 6);
+    EXPECT_EQ(CentreColumnSse(std::numeric_limits<float>::quiet_NaN(), 9), INT32_MIN);
+    EXPECT_EQ(CentreColumnFpu(1e30f, 9), INT32_MIN);
+}
+
+TEST(LateMinimum, DependsOnTheSampling) {
+    SetCurveKnotCount();
+    CurveWorkState state;
+    LoadCurveWorkKnots(state);
+    EXPECT_EQ(LateMinimumFpu(state, 9), 0.709765625);
+    EXPECT_EQ(LateMinimumFpu(state, 11), 0.7);
+    EXPECT_EQ(LateMinimumFpu(state, 51), 0.7);
+    EXPECT_EQ(LateMinimumSse(11), 0.7f);
+    EXPECT_EQ(static_cast<float>(double(LateMinimumSse(11)) / 20.0), 0.035f);
+    EXPECT_NEAR(LateMinimumSse(9), 0.7098, 1e-4);
+    EXPECT_NEAR(LateMinimumSse(10), 0.739, 1e-3);
+    EXPECT_NEAR(LateMinimumSse(100), 0.7004, 1e-4);
+    for (std::int32_t width : {2, 3, 7, 10, 100, 333}) EXPECT_GE(LateMinimumFpu(state, width), 0.7) << width;
+    EXPECT_EQ(LateMinimumSse(1), 1.0f);
+    EXPECT_EQ(LateMinimumFpu(state, 1), 1.0);
+    EXPECT_EQ(LateMinimumFpu(state, 0), 1.0);
+}
+
+class MaskTest : public HostTest, public ::testing::WithParamInterface<Renderer> {
+protected:
+    std::vector<std::uint8_t> Render(const MaskRecord& record) { return RenderWeightMask(GetParam(), record); }
+};
+
+// Region 9 x 7 around its middle: columns at x = -1 ... 1, rows at y = -1 ... 1.
+TEST_P(MaskTest, WorkedExample) {
+    struct Case {
+        float progress;
+        std::uint32_t options;
+        std::vector<const char*> rows;
+    };
+    const Case cases[] = {
+        {0.3f, 0, {"111111111", "111111111", "111111111", "111101111", "111111111", "111111111", "111111111"}},
+        {0.7f, 0, {"111111111", "111111111", "110000111", "110000011", "110000111", "111111111", "111111111"}},
+        {0.9f, 0, {"110000011", "000000001", "000000000", "000000000", "000000000", "000000001", "100000111"}},
+        {0.7f, 1, {"000000000", "000000000", "000000000", "000010000", "000000000", "000000000", "000000000"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Render({9, 7, c.progress, 0.5f, 0.5f, c.options}), MaskFromRows(c.rows))
+            << "progress " << c.progress << " options " << c.options;
+}
+
+// Inside counts at the band edges of a 160 x 120 region around its middle.
+TEST_P(MaskTest, InsideCountsAcrossTheBands) {
+    const std::pair<int, long> cases[] = {{10, 76},    {50, 1902},   {60, 2732},  {61, 2998},
+                                          {80, 10427}, {81, 11310}, {99, 19183}};
+    for (const auto& [percent, inside] : cases) {
+        const float progress = (percent + 0.5f) / 100.0f;
+        EXPECT_EQ(CountBytes(Render({160, 120, progress, 0.5f, 0.5f, 0}), 0x00), inside) << "K = " << percent;
+    }
+}
+
+TEST_P(MaskTest, NearlyFullShapeLeavesOnlyTheFarCorner) {
+    const std::vector<std::uint8_t> mask = Render({160, 120, 0.99f, 0.5f, 0.5f, 0});
+    ASSERT_EQ(mask.size(), 160u * 120u);
+    EXPECT_EQ(mask.back(), 0xFF);
+    long outside = 0;
+    for (int i = 0; i < 120; ++i) {
+        for (int j = 0; j < 160; ++j) {
+            if (mask[i * 160 + j] != 0xFF) continue;
+            ++outside;
+            EXPECT_GE(i, 114) << j;
+            EXPECT_GE(j, 153) << i;
+        }
+    }
+    EXPECT_GT(outside, 0);
+    EXPECT_LT(outside, 20);
+}
+
+// A single row or column has no defined distance: everything is outside.
+TEST_P(MaskTest, SingleRowOrColumnIsAllOutside) {
+    for (const auto& [width, height] : {std::pair{1, 7}, std::pair{9, 1}, std::pair{1, 1}}) {
+        for (std::uint32_t options : {0u, 1u}) {
+            const std::vector<std::uint8_t> mask = Render({width, height, 0.9f, 0.5f, 0.5f, options});
+            const std::uint8_t outside = options ? 0x00 : 0xFF;
+            EXPECT_EQ(CountBytes(mask, outside), long(width) * height) << width << "x" << height;
+        }
+    }
+}
+
+TEST_P(MaskTest, ShapeOfNothingOrOfNegativeSizeIsAllOutside) {
+    // K = 0: the centre pixel at distance 0 is not inside a radius of 0.
+    EXPECT_EQ(CountBytes(Render({9, 7, 0.005f, 0.5f, 0.5f, 0}), 0xFF), 63);
+    EXPECT_EQ(CountBytes(Render({9, 7, -0.4f, 0.5f, 0.5f, 0}), 0xFF), 63);
+    EXPECT_EQ(CountBytes(Render({9, 7, 0.01f, 0.5f, 0.5f, 0}), 0xFF), 63);
+    // K = 1 already holds the centre pixel.
+    EXPECT_EQ(CountBytes(Render({9, 7, 0.011f, 0.5f, 0.5f, 0}), 0x00), 1);
+    // Past the end the shape keeps growing.
+    EXPECT_EQ(CountBytes(Render({9, 7, 3.0f, 0.5f, 0.5f, 0}), 0x00), 63);
+    // Centres far off or not numbers leave the region outside.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float far : {nan, 1e30f, -1e30f, 1e9f}) {
+        EXPECT_EQ(CountBytes(Render({9, 7, 0.9f, far, 0.5f, 0}), 0xFF), 63) << far;
+        EXPECT_EQ(CountBytes(Render({9, 7, 0.9f, 0.5f, far, 0}), 0xFF), 63) << far;
+    }
+}
+
+// The reverse direction runs the percent backwards and swaps the values:
+// its mask at p is the inverse of the normal mask at the mirrored percent.
+TEST_P(MaskTest, ReverseInvertsTheMirroredPercent) {
+    for (int percent : {5, 31, 60, 70, 80, 95}) {
+        const float forward = (percent + 0.5f) / 100.0f;
+        const float backward = (100 - percent + 0.5f) / 100.0f;
+        std::vector<std::uint8_t> normal = Render({40, 30, forward, 0.3f, 0.6f, 0});
+        for (std::uint8_t& byte : normal) byte = std::uint8_t(~byte);
+        EXPECT_EQ(Render({40, 30, backward, 0.3f, 0.6f, 1}), normal) << percent;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRenderers, MaskTest, ::testing::Values(Renderer::Sse, Renderer::Fpu),
+                         [](const auto& info) { return RendererName(info.param); });
+
+class RendererDifferenceTest : public HostTest {};
+
+// cx = 0.7 (or cy = 0.3) on 11 pixels: the x87 path's centre is one lower,
+// so its mask is the SSE mask moved by one column (row).
+TEST_F(RendererDifferenceTest, CentreShiftsByOne) {
+    const std::vector<std::uint8_t> sseColumn = RenderWeightMask(Renderer::Sse, {11, 11, 0.7f, 0.7f, 0.5f, 0});
+    const std::vector<std::uint8_t> fpuColumn = RenderWeightMask(Renderer::Fpu, {11, 11, 0.7f, 0.7f, 0.5f, 0});
+    const std::vector<std::uint8_t> sseRow = RenderWeightMask(Renderer::Sse, {11, 11, 0.7f, 0.5f, 0.3f, 0});
+    const std::vector<std::uint8_t> fpuRow = RenderWeightMask(Renderer::Fpu, {11, 11, 0.7f, 0.5f, 0.3f, 0});
+    ASSERT_EQ(sseColumn.size(), 121u);
+    ASSERT_EQ(fpuRow.size(), 121u);
+    EXPECT_NE(sseColumn, fpuColumn);
+    for (int i = 0; i < 11; ++i)
+        for (int j = 0; j <= 9; ++j) EXPECT_EQ(fpuColumn[i * 11 + j], sseColumn[i * 11 + j + 1]) << i << "," << j;
+    for (int i = 0; i <= 9; ++i)
+        for (int j = 0; j < 11; ++j) EXPECT_EQ(fpuRow[i * 11 + j], sseRow[(i + 1) * 11 + j]) << i << "," << j;
+}
+
+// Elsewhere the two renderers differ only on isolated outline pixels.
+TEST_F(RendererDifferenceTest, OtherwiseOnlyIsolatedOutlinePixelsDiffer) {
+    long differing = 0, total = 0;
+    for (int percent = 1; percent < 100; percent += 7) {
+        const MaskRecord record{120, 90, (percent + 0.5f) / 100.0f, 0.5f, 0.5f, 0};
+        const std::vector<std::uint8_t> sse = RenderWeightMask(Renderer::Sse, record);
+        const std::vector<std::uint8_t> fpu = RenderWeightMask(Renderer::Fpu, record);
+        ASSERT_EQ(sse.size(), fpu.size());
+        for (int i = 0; i < 90; ++i) {
+            for (int j = 0; j < 120; ++j) {
+                ++total;
+                if (sse[i * 120 + j] == fpu[i * 120 + j]) continue;
+                ++differing;
+                // An outline pixel: some 4-neighbour is on the other side.
+                bool onOutline = false;
+                const int neighbours[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+                for (const auto& n : neighbours) {
+                    const int y = i + n[0], x = j + n[1];
+                    if (y >= 0 && y < 90 && x >= 0 && x < 120 && sse[y * 120 + x] != sse[i * 120 + j]) onOutline = true;
+                }
+                EXPECT_TRUE(onOutline) << "K " << percent << " at " << i << "," << j;
+            }
+        }
+    }
+    EXPECT_LT(differing * 1000, total);
+}
+
+}  // namespace
