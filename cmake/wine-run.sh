@@ -17,7 +17,8 @@ if [[ $# -lt 2 ]]; then
     exit 2
 fi
 
-state_dir=$1
+# One prefix and one server per build tree, however the path is spelled.
+state_dir=$(realpath -m "$1")
 shift
 mkdir -p "$state_dir/tmp"
 export WINEPREFIX="$state_dir/prefix"
