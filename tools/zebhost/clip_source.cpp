@@ -1,0 +1,136 @@
+#include "tools/zebhost/clip_source.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "tools/zebhost/image_file.h"
+#include "tools/zebhost/test_pattern.h"
+
+namespace {
+
+// A numbered-sequence pattern has exactly one conversion %d, %4d or %04d;
+// the numbers are always written zero-padded to the given width.
+bool ParseSequencePattern(const std::string& spec, ClipSource* clip, std::string* error) {
+    std::size_t percent = spec.find('%');
+    std::size_t position = percent + 1;
+    while (position < spec.size() && std::isdigit(static_cast<unsigned char>(spec[position]))) {
+        ++position;
+    }
+    if (position >= spec.size() || spec[position] != 'd' ||
+        spec.find('%', position) != std::string::npos) {
+        *error = clip->role + " pattern " + spec +
+                 " must hold exactly one number conversion such as %04d";
+        return false;
+    }
+    std::string widthText = spec.substr(percent + 1, position - percent - 1);
+    clip->prefix = spec.substr(0, percent);
+    clip->suffix = spec.substr(position + 1);
+    clip->numberWidth = widthText.empty() ? 0 : std::stoi(widthText);
+    if (clip->numberWidth > 12) {
+        *error = clip->role + " pattern " + spec + ": number width above 12";
+        return false;
+    }
+    return true;
+}
+
+std::string NumberedPath(const ClipSource& clip, int number) {
+    std::string digits = std::to_string(number);
+    if (static_cast<int>(digits.size()) < clip.numberWidth) {
+        digits.insert(0, clip.numberWidth - digits.size(), '0');
+    }
+    return clip.prefix + digits + clip.suffix;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code code;
+    return std::filesystem::is_regular_file(path, code);
+}
+
+bool OpenSequence(const std::string& spec, ClipSource* clip, std::string* error) {
+    if (!ParseSequencePattern(spec, clip, error)) return false;
+    if (FileExists(NumberedPath(*clip, 0))) {
+        clip->firstNumber = 0;
+    } else if (FileExists(NumberedPath(*clip, 1))) {
+        clip->firstNumber = 1;
+    } else {
+        *error = "no " + clip->role + " image matches " + spec + " (tried " +
+                 NumberedPath(*clip, 0) + " and " + NumberedPath(*clip, 1) + ")";
+        return false;
+    }
+    clip->imageCount = 0;
+    while (FileExists(NumberedPath(*clip, clip->firstNumber + clip->imageCount))) {
+        ++clip->imageCount;
+    }
+    return ReadImageSize(SequenceImagePath(*clip, 0), &clip->width, &clip->height, error);
+}
+
+bool CheckSize(const ClipSource& clip, const std::string& path, const Picture& picture, int width,
+               int height, std::string* error) {
+    if (picture.width == width && picture.height == height) return true;
+    *error = clip.role + " image " + path + " is " + std::to_string(picture.width) + "x" +
+             std::to_string(picture.height) + ", the frames are " + std::to_string(width) + "x" +
+             std::to_string(height) + " (zebhost does not resize)";
+    return false;
+}
+
+}  // namespace
+
+bool OpenClip(const std::string& spec, const std::string& role, ClipSource* clip,
+              std::string* error) {
+    *clip = ClipSource{};
+    clip->role = role;
+    clip->name = spec;
+    if (spec.empty()) {
+        clip->kind = role == "incoming" ? ClipKind::GeneratedB : ClipKind::GeneratedA;
+        return true;
+    }
+    if (spec.find('%') != std::string::npos) {
+        clip->kind = ClipKind::Sequence;
+        return OpenSequence(spec, clip, error);
+    }
+    clip->kind = ClipKind::Still;
+    if (!ReadImageFile(spec, &clip->still, error)) return false;
+    clip->width = clip->still.width;
+    clip->height = clip->still.height;
+    return true;
+}
+
+std::string DescribeClip(const ClipSource& clip) {
+    std::string size = " (" + std::to_string(clip.width) + "x" + std::to_string(clip.height) + ")";
+    switch (clip.kind) {
+        case ClipKind::GeneratedA: return "generated clip A";
+        case ClipKind::GeneratedB: return "generated clip B";
+        case ClipKind::Still: return clip.name + size;
+        case ClipKind::Sequence:
+            return clip.name + ", " + std::to_string(clip.imageCount) + " images from " +
+                   std::to_string(clip.firstNumber) + size;
+    }
+    return clip.name;
+}
+
+std::string SequenceImagePath(const ClipSource& clip, int index) {
+    return NumberedPath(clip, clip.firstNumber + index);
+}
+
+bool ReadClipFrame(const ClipSource& clip, int index, int frameCount, int width, int height,
+                   Picture* picture, std::string* error) {
+    switch (clip.kind) {
+        case ClipKind::GeneratedA:
+            DrawTestClipA(index, frameCount, width, height, picture);
+            return true;
+        case ClipKind::GeneratedB:
+            DrawTestClipB(index, frameCount, width, height, picture);
+            return true;
+        case ClipKind::Still:
+            if (!CheckSize(clip, clip.name, clip.still, width, height, error)) return false;
+            *picture = clip.still;
+            return true;
+        case ClipKind::Sequence: {
+            std::string path = SequenceImagePath(clip, index);
+            return ReadImageFile(path, picture, error) &&
+                   CheckSize(clip, path, *picture, width, height, error);
+        }
+    }
+    return false;
+}

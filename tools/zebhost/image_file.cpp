@@ -1,0 +1,87 @@
+#include "tools/zebhost/image_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        *error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes->clear();
+    std::uint8_t buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes->insert(bytes->end(), buffer, buffer + got);
+    }
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        *error = "cannot read " + path + ": read error";
+        return false;
+    }
+    return true;
+}
+
+std::string DecodeError(const std::string& path) {
+    const char* reason = stbi_failure_reason();
+    return "cannot decode " + path + " as an image (" + (reason ? reason : "unknown format") + ")";
+}
+
+void AppendBytes(void* context, void* data, int size) {
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+    auto* first = static_cast<const std::uint8_t*>(data);
+    bytes->insert(bytes->end(), first, first + size);
+}
+
+}  // namespace
+
+bool ReadImageFile(const std::string& path, Picture* picture, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, &bytes, error)) return false;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
+                                            &height, &channels, 3);
+    if (pixels == nullptr) {
+        *error = DecodeError(path);
+        return false;
+    }
+    picture->width = width;
+    picture->height = height;
+    picture->rgb.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 3);
+    stbi_image_free(pixels);
+    return true;
+}
+
+bool ReadImageSize(const std::string& path, int* width, int* height, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, &bytes, error)) return false;
+    int channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), width, height,
+                               &channels)) {
+        *error = DecodeError(path);
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> EncodePng(const Picture& picture) {
+    std::vector<std::uint8_t> bytes;
+    stbi_write_png_to_func(AppendBytes, &bytes, picture.width, picture.height, 3,
+                           picture.rgb.data(), picture.width * 3);
+    return bytes;
+}
+
+std::vector<std::uint8_t> EncodePng(const GreyPicture& picture) {
+    std::vector<std::uint8_t> bytes;
+    stbi_write_png_to_func(AppendBytes, &bytes, picture.width, picture.height, 1,
+                           picture.grey.data(), picture.width);
+    return bytes;
+}

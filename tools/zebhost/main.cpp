@@ -1,0 +1,64 @@
+// zebhost: renders the reveal transition through the effect module, as a
+// video editor would, and writes the frames as pictures.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/zebhost/effect_module.h"
+#include "tools/zebhost/options.h"
+#include "tools/zebhost/transition_plan.h"
+#include "tools/zebhost/transition_run.h"
+
+namespace {
+
+int Fail(const std::string& error) {
+    std::fprintf(stderr, "zebhost: %s\n", error.c_str());
+    return 1;
+}
+
+// A text field of the descriptor, up to its capacity even if unterminated.
+std::string DescriptorText(const char* field, std::size_t capacity) {
+    std::size_t length = 0;
+    while (length < capacity && field[length] != '\0') ++length;
+    return std::string(field, length);
+}
+
+void PrintDescriptor(const EffectModule& module) {
+    EffInfo info;
+    std::memset(&info, 0, sizeof info);
+    module.getEffInfo(&info);
+    std::printf("module: %s\n", module.origin.c_str());
+    std::printf("effect: %s\n", DescriptorText(info.effectName, sizeof info.effectName).c_str());
+    std::printf("group: %s\n", DescriptorText(info.groupName, sizeof info.groupName).c_str());
+    std::printf("description: %s\n",
+                DescriptorText(info.description, sizeof info.description).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HostOptions options;
+    std::string error;
+    if (!ParseOptions(argc, argv, &options, &error)) return Fail(error);
+    if (options.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+
+    TransitionPlan plan;
+    if (!PlanTransition(options, &plan, &error)) return Fail(error);
+
+    // The CPU library reads the override on every call; set it before the
+    // module and its imports are loaded all the same.
+    SelectRenderer(options.renderer);
+    EffectModule module;
+    if (!LoadEffectModule(options.modulePath, &module, &error)) return Fail(error);
+    PrintDescriptor(module);
+    std::printf("outgoing: %s\nincoming: %s\n", DescribeClip(plan.outgoing).c_str(),
+                DescribeClip(plan.incoming).c_str());
+    std::fflush(stdout);
+
+    bool ok = RunTransition(options, plan, module, &error);
+    UnloadEffectModule(&module);
+    return ok ? 0 : Fail(error);
+}

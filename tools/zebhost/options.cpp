@@ -1,0 +1,283 @@
+#include "tools/zebhost/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool ParseInteger(const std::string& text, long* value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    *value = parsed;
+    return true;
+}
+
+bool ParseReal(const std::string& text, double* value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    double parsed = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(parsed)) return false;
+    *value = parsed;
+    return true;
+}
+
+// Splits "a<separator>b<separator>..." into exactly count parts.
+bool SplitExactly(const std::string& text, char separator, std::size_t count,
+                  std::vector<std::string>* parts) {
+    parts->clear();
+    std::size_t start = 0;
+    while (true) {
+        std::size_t found = text.find(separator, start);
+        parts->push_back(text.substr(start, found - start));
+        if (found == std::string::npos) break;
+        start = found + 1;
+    }
+    return parts->size() == count;
+}
+
+bool IntegerInRange(const std::string& option, const std::string& text, long low, long high,
+                    int* value, std::string* error) {
+    long parsed = 0;
+    if (!ParseInteger(text, &parsed)) {
+        *error = option + ": '" + text + "' is not a whole number";
+        return false;
+    }
+    if (parsed < low || parsed > high) {
+        *error = option + ": " + text + " is out of range (" + std::to_string(low) + ".." +
+                 std::to_string(high) + ")";
+        return false;
+    }
+    *value = static_cast<int>(parsed);
+    return true;
+}
+
+bool ParseSize(const std::string& text, HostOptions* options, std::string* error) {
+    std::vector<std::string> parts;
+    if (!SplitExactly(text, 'x', 2, &parts)) {
+        *error = "--size: '" + text + "' is not WIDTHxHEIGHT, e.g. 640x360";
+        return false;
+    }
+    options->sizeGiven = true;
+    return IntegerInRange("--size width", parts[0], 1, kMaxFrameSide, &options->width, error) &&
+           IntegerInRange("--size height", parts[1], 1, kMaxFrameSide, &options->height, error);
+}
+
+bool ParseCenter(const std::string& text, HostOptions* options, std::string* error) {
+    std::vector<std::string> parts;
+    double x = 0, y = 0;
+    if (!SplitExactly(text, ',', 2, &parts) || !ParseReal(parts[0], &x) ||
+        !ParseReal(parts[1], &y)) {
+        *error = "--center: '" + text + "' is not two numbers X,Y, e.g. 0.5,0.1";
+        return false;
+    }
+    if (x < 0 || x > 1 || y < 0 || y > 1) {
+        *error = "--center: " + text + " lies outside the picture (each value 0..1)";
+        return false;
+    }
+    options->centerX = static_cast<float>(x);
+    options->centerY = static_cast<float>(y);
+    return true;
+}
+
+bool ParseRegion(const std::string& text, HostOptions* options, std::string* error) {
+    std::vector<std::string> parts;
+    if (!SplitExactly(text, ',', 4, &parts)) {
+        *error = "--region: '" + text + "' is not X,Y,WIDTH,HEIGHT";
+        return false;
+    }
+    options->regionGiven = true;
+    return IntegerInRange("--region x", parts[0], 0, kMaxFrameSide - 1, &options->regionX, error) &&
+           IntegerInRange("--region y", parts[1], 0, kMaxFrameSide - 1, &options->regionY, error) &&
+           IntegerInRange("--region width", parts[2], 1, kMaxFrameSide, &options->regionWidth,
+                          error) &&
+           IntegerInRange("--region height", parts[3], 1, kMaxFrameSide, &options->regionHeight,
+                          error);
+}
+
+bool ParseRenderer(const std::string& text, HostOptions* options, std::string* error) {
+    if (text == "auto") {
+        options->renderer = RendererChoice::Auto;
+    } else if (text == "sse") {
+        options->renderer = RendererChoice::Sse;
+    } else if (text == "fpu") {
+        options->renderer = RendererChoice::Fpu;
+    } else {
+        *error = "--renderer: unknown renderer '" + text + "' (auto, sse or fpu)";
+        return false;
+    }
+    return true;
+}
+
+bool ParsePositiveReal(const std::string& option, const std::string& text, double high,
+                       double* value, std::string* error) {
+    if (!ParseReal(text, value)) {
+        *error = option + ": '" + text + "' is not a number";
+        return false;
+    }
+    if (*value <= 0 || *value > high) {
+        *error = option + ": " + text + " is out of range (above 0, at most " +
+                 std::to_string(static_cast<long>(high)) + ")";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* error) {
+    bool framesGiven = false;
+    double duration = 0;
+    bool durationGiven = false;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "-h" || name == "--help") {
+            options->help = true;
+            return true;
+        }
+        if (name == "--reverse") {
+            options->reverse = true;
+            continue;
+        }
+        if (name == "--masks") {
+            options->masks = true;
+            continue;
+        }
+        if (name == "--no-video") {
+            options->video = false;
+            continue;
+        }
+        if (name == "--timing") {
+            options->timing = true;
+            continue;
+        }
+
+        static const char* const kValueOptions[] = {
+            "--outgoing", "--incoming", "--module", "--size",      "--frames",
+            "--duration", "--fps",      "--center", "--soft-edge", "--edge-profile",
+            "--region",   "--renderer", "--out"};
+        bool known = false;
+        for (const char* candidate : kValueOptions) known = known || name == candidate;
+        if (!known) {
+            *error = "unknown option '" + name + "' (see --help)";
+            return false;
+        }
+        if (i + 1 >= argc) {
+            *error = name + " needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+
+        bool ok = true;
+        if (name == "--outgoing") {
+            options->outgoing = value;
+        } else if (name == "--incoming") {
+            options->incoming = value;
+        } else if (name == "--module") {
+            options->modulePath = value;
+        } else if (name == "--size") {
+            ok = ParseSize(value, options, error);
+        } else if (name == "--frames") {
+            framesGiven = true;
+            ok = IntegerInRange("--frames", value, 2, kMaxFrameCount, &options->frameCount, error);
+        } else if (name == "--duration") {
+            durationGiven = true;
+            ok = ParsePositiveReal("--duration", value, 3600, &duration, error);
+        } else if (name == "--fps") {
+            ok = ParsePositiveReal("--fps", value, 1000, &options->fps, error);
+        } else if (name == "--center") {
+            ok = ParseCenter(value, options, error);
+        } else if (name == "--soft-edge") {
+            ok = IntegerInRange("--soft-edge", value, 0, 255, &options->softEdge, error);
+        } else if (name == "--edge-profile") {
+            ok = IntegerInRange("--edge-profile", value, 0, 7, &options->edgeProfile, error);
+        } else if (name == "--region") {
+            ok = ParseRegion(value, options, error);
+        } else if (name == "--renderer") {
+            ok = ParseRenderer(value, options, error);
+        } else if (name == "--out") {
+            if (value.empty()) {
+                *error = "--out needs a folder name";
+                ok = false;
+            }
+            options->outDir = value;
+            options->outDirGiven = true;
+        }
+        if (!ok) return false;
+    }
+
+    if (framesGiven && durationGiven) {
+        *error = "give either --frames or --duration, not both";
+        return false;
+    }
+    if (durationGiven) {
+        double frames = std::floor(duration * options->fps + 0.5);
+        if (frames < 2 || frames > kMaxFrameCount) {
+            *error = "--duration " + std::to_string(duration) + " s at " +
+                     std::to_string(options->fps) + " frames/s gives " +
+                     std::to_string(static_cast<long>(frames)) + " frames (2.." +
+                     std::to_string(kMaxFrameCount) + " allowed)";
+            return false;
+        }
+        options->frameCount = static_cast<int>(frames);
+    }
+    return true;
+}
+
+const char* RendererName(RendererChoice renderer) {
+    switch (renderer) {
+        case RendererChoice::Sse: return "sse";
+        case RendererChoice::Fpu: return "fpu";
+        case RendererChoice::Auto: break;
+    }
+    return "auto";
+}
+
+const char* UsageText() {
+    return
+        "usage: zebhost [options]\n"
+        "Renders the reveal transition from an outgoing to an incoming clip through the\n"
+        "effect module, as a video editor would, and writes the frames as PNG files.\n"
+        "\n"
+        "Clips (default: two generated moving test clips, \"A\" and \"B\"):\n"
+        "  --outgoing PATH|PATTERN   still image (PNG, JPEG, BMP) or numbered sequence,\n"
+        "  --incoming PATH|PATTERN   e.g. frames/%04d.png (numbering starts at 0 or 1)\n"
+        "  --size WxH                frame size (default: the clips' size, or 640x360);\n"
+        "                            image clips must have this size, nothing is resized\n"
+        "Transition:\n"
+        "  --frames N                number of frames, at least 2 (default 25); frame k\n"
+        "                            has progress k/(N-1)\n"
+        "  --duration S --fps F      or a duration in seconds at a frame rate (default 25)\n"
+        "  --center X,Y              centre of the shape as fractions of the region, X from\n"
+        "                            the left, Y from the top edge (default 0.5,0.5)\n"
+        "  --reverse                 the shape closes around the centre instead\n"
+        "  --soft-edge N             feather the outline N pixels into each side through\n"
+        "                            the host's mask transform (maskParam, 0..255)\n"
+        "  --edge-profile B          option bits 4-6 for the mask transform, 0..7: 1-3 are\n"
+        "                            linear ramps of 2, 4, 8 pixels, 4-7 smoothstep ramps\n"
+        "                            of 4, 8, 16, 32; with --soft-edge, 0-3 pick linear\n"
+        "                            and 4-7 smoothstep at N pixels\n"
+        "  --region X,Y,W,H          render only this rectangle, in picture coordinates\n"
+        "                            (X from the left, Y from the top edge); outside it the\n"
+        "                            outgoing clip shows\n"
+        "  --renderer auto|sse|fpu   force the module's renderer (default auto: the CPU's)\n"
+        "  --module PATH             effect module to load (Windows build; default\n"
+        "                            reveal.zeb beside zebhost.exe)\n"
+        "Output:\n"
+        "  --out DIR                 output folder (default out/zebhost): frames/, masks/,\n"
+        "                            contact-sheet.png, transition.mp4\n"
+        "  --masks                   also write the masks as greyscale PNGs (white where\n"
+        "                            the outgoing clip shows, black where the incoming)\n"
+        "  --no-video                no MP4 preview (made only when ffmpeg is on PATH)\n"
+        "  --timing                  print milliseconds per frame and frames per second of\n"
+        "                            the module call and of the whole frame; writes no\n"
+        "                            files unless --out is given\n"
+        "  -h, --help                this text\n";
+}

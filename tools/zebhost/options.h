@@ -1,0 +1,54 @@
+// zebhost's command line.
+#pragma once
+
+#include <string>
+
+enum class RendererChoice { Auto, Sse, Fpu };
+
+struct HostOptions {
+    std::string outgoing;   // image, numbered sequence pattern, or empty: generated clip "A"
+    std::string incoming;   // likewise; empty: generated clip "B"
+    std::string modulePath; // empty: reveal.zeb beside zebhost.exe (Windows build only)
+
+    bool sizeGiven = false;
+    int width = 0;
+    int height = 0;
+
+    int frameCount = 25;
+    double fps = 25.0;
+
+    float centerX = 0.5f;  // fraction of the region width from its left edge
+    float centerY = 0.5f;  // fraction of the region height from its top edge
+    bool reverse = false;
+    int softEdge = 0;      // maskParam
+    int edgeProfile = 0;   // options bits 4 to 6
+
+    // In picture coordinates: X from the left edge, Y from the top edge.
+    bool regionGiven = false;
+    int regionX = 0;
+    int regionY = 0;
+    int regionWidth = 0;
+    int regionHeight = 0;
+
+    RendererChoice renderer = RendererChoice::Auto;
+
+    std::string outDir = "out/zebhost";
+    bool outDirGiven = false;
+    bool masks = false;
+    bool video = true;
+    bool timing = false;
+    bool help = false;
+};
+
+// Fills options from argv; on a bad command line returns false with a
+// one-line message in error.
+bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* error);
+
+const char* RendererName(RendererChoice renderer);
+
+// The --help text.
+const char* UsageText();
+
+// Largest accepted frame side and frame count.
+constexpr int kMaxFrameSide = 4096;
+constexpr int kMaxFrameCount = 10000;

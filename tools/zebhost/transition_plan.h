@@ -1,0 +1,24 @@
+// Checks the command line against the clips and settles the frame size and
+// the record values, before the module is loaded or anything is written.
+#pragma once
+
+#include <string>
+
+#include "tools/zebhost/clip_source.h"
+#include "tools/zebhost/frame_call.h"
+#include "tools/zebhost/options.h"
+
+struct TransitionPlan {
+    ClipSource outgoing;
+    ClipSource incoming;
+    int width = 0;
+    int height = 0;
+    int frameCount = 0;
+    TransitionRecord record;
+    bool writeFiles = true;
+};
+
+constexpr int kGeneratedWidth = 640;
+constexpr int kGeneratedHeight = 360;
+
+bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::string* error);

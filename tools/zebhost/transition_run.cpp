@@ -1,0 +1,202 @@
+#include "tools/zebhost/transition_run.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "tools/zebhost/contact_sheet.h"
+#include "tools/zebhost/dib_frame.h"
+#include "tools/zebhost/image_file.h"
+#include "tools/zebhost/output_files.h"
+#include "tools/zebhost/progress_bar.h"
+#include "tools/zebhost/video_preview.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+std::string FrameName(const char* stem, int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s_%04d.png", stem, index);
+    return name;
+}
+
+struct Folders {
+    std::string out, frames, masks, contactSheet, video;
+};
+
+Folders FolderNames(const std::string& out) {
+    std::string base = out;
+    while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
+    return {base, base + "/frames", base + "/masks", base + "/contact-sheet.png",
+            base + "/transition.mp4"};
+}
+
+// A clip frame converted for the module; a still is converted only once.
+bool FetchClipFrame(const ClipSource& clip, const TransitionPlan& plan, int index, DibFrame* frame,
+                    std::string* error) {
+    if (clip.kind == ClipKind::Still && !frame->bits.empty()) return true;
+    Picture picture;
+    if (!ReadClipFrame(clip, index, plan.frameCount, plan.width, plan.height, &picture, error)) {
+        return false;
+    }
+    PictureToDib(picture, frame);
+    return true;
+}
+
+struct FrameTimes {
+    double moduleMilliseconds = 0;
+    double frameMilliseconds = 0;
+};
+
+struct RunState {
+    DibFrame outgoing, incoming, destination;
+    // For the masks: with an all-white outgoing and an all-black incoming
+    // frame, the blended frame is the mask as the host applied it.
+    DibFrame white, black, maskFrame;
+    ContactSheet sheet;
+    OutputFiles outputs;
+    FrameTimes total;
+};
+
+bool RenderOneFrame(const HostOptions& options, const TransitionPlan& plan,
+                    const EffectModule& module, const Folders& folders, int index,
+                    RunState* state, std::string* error) {
+    Clock::time_point frameStart = Clock::now();
+    if (!FetchClipFrame(plan.outgoing, plan, index, &state->outgoing, error) ||
+        !FetchClipFrame(plan.incoming, plan, index, &state->incoming, error)) {
+        return false;
+    }
+    // Outside the region the outgoing clip shows.
+    state->destination = state->outgoing;
+    float progress = FrameProgress(index, plan.frameCount);
+
+    Clock::time_point callStart = Clock::now();
+    std::int32_t result = CallModule(module, plan.record, progress, state->outgoing,
+                                     state->incoming, &state->destination);
+    Clock::time_point callEnd = Clock::now();
+    if (result != 1) {
+        *error = "the module returned " + std::to_string(result) + " for frame " +
+                 std::to_string(index) + " (progress " + std::to_string(progress) + ")";
+        return false;
+    }
+
+    if (plan.writeFiles) {
+        Picture picture;
+        DibToPicture(state->destination, &picture);
+        if (!WriteFileAtomically(&state->outputs, folders.frames + "/" + FrameName("frame", index),
+                                 EncodePng(picture), error)) {
+            return false;
+        }
+        AddToContactSheet(&state->sheet, index, progress, picture);
+    }
+    if (plan.writeFiles && options.masks) {
+        state->maskFrame = state->white;
+        result = CallModule(module, plan.record, progress, state->white, state->black,
+                            &state->maskFrame);
+        if (result != 1) {
+            *error = "the module returned " + std::to_string(result) + " for the mask of frame " +
+                     std::to_string(index);
+            return false;
+        }
+        GreyPicture mask;
+        DibToGrey(state->maskFrame, &mask);
+        if (!WriteFileAtomically(&state->outputs, folders.masks + "/" + FrameName("mask", index),
+                                 EncodePng(mask), error)) {
+            return false;
+        }
+    }
+    Clock::time_point frameEnd = Clock::now();
+    state->total.moduleMilliseconds += Milliseconds(callEnd - callStart);
+    state->total.frameMilliseconds += Milliseconds(frameEnd - frameStart);
+    return true;
+}
+
+// The MP4 is optional: when it cannot be made, say why and carry on.
+std::string MakeVideo(const HostOptions& options, const TransitionPlan& plan,
+                      const Folders& folders, OutputFiles* outputs) {
+    std::string ffmpeg;
+    if (!FindOnPath("ffmpeg", &ffmpeg)) {
+        std::printf("no MP4 preview: ffmpeg is not on PATH\n");
+        return "";
+    }
+    std::string temporary = TemporaryName(folders.video);
+    std::string error;
+    if (!EncodeVideo(ffmpeg, folders.frames + "/frame_%04d.png", plan.frameCount, options.fps,
+                     temporary, &error) ||
+        !MoveIntoPlace(outputs, temporary, folders.video, &error)) {
+        RemoveIfPresent(temporary);
+        std::printf("%s\n", error.c_str());
+        return "";
+    }
+    return folders.video;
+}
+
+void PrintTiming(const FrameTimes& total, int frameCount) {
+    double module = total.moduleMilliseconds / frameCount;
+    double frame = total.frameMilliseconds / frameCount;
+    std::printf("timing, mean of %d frames: module call %.3f ms/frame (%.1f frames/s), "
+                "whole frame %.3f ms/frame (%.1f frames/s)\n",
+                frameCount, module, module > 0 ? 1000.0 / module : 0.0, frame,
+                frame > 0 ? 1000.0 / frame : 0.0);
+}
+
+}  // namespace
+
+bool RunTransition(const HostOptions& options, const TransitionPlan& plan,
+                   const EffectModule& module, std::string* error) {
+    Clock::time_point runStart = Clock::now();
+    Folders folders = FolderNames(options.outDir);
+    RunState state;
+    if (options.masks) {
+        FillDibFrame(&state.white, plan.width, plan.height, 255, 255, 255);
+        FillDibFrame(&state.black, plan.width, plan.height, 0, 0, 0);
+    }
+    if (plan.writeFiles) {
+        StartContactSheet(&state.sheet, plan.frameCount, plan.width, plan.height);
+        if (!MakeFolder(&state.outputs, folders.frames, error) ||
+            (options.masks && !MakeFolder(&state.outputs, folders.masks, error))) {
+            DiscardOutputs(&state.outputs);
+            return false;
+        }
+    }
+
+    ProgressBar bar;
+    StartProgressBar(&bar, plan.frameCount);
+    for (int index = 0; index < plan.frameCount; ++index) {
+        if (!RenderOneFrame(options, plan, module, folders, index, &state, error)) {
+            EndProgressBar(&bar);
+            DiscardOutputs(&state.outputs);
+            return false;
+        }
+        UpdateProgressBar(&bar, index + 1);
+    }
+    EndProgressBar(&bar);
+
+    std::string video;
+    if (plan.writeFiles) {
+        if (!WriteFileAtomically(&state.outputs, folders.contactSheet, EncodePng(state.sheet.sheet),
+                                 error)) {
+            DiscardOutputs(&state.outputs);
+            return false;
+        }
+        if (options.video) video = MakeVideo(options, plan, folders, &state.outputs);
+    }
+
+    double seconds = Milliseconds(Clock::now() - runStart) / 1000;
+    std::string written = plan.writeFiles
+                              ? " into " + folders.out + " (frames" +
+                                    (options.masks ? ", masks" : "") + ", contact sheet" +
+                                    (video.empty() ? "" : ", MP4") + ")"
+                              : ", no files written";
+    std::printf("rendered %d frames of %dx%d, region %dx%d, renderer %s, in %.2f s%s\n",
+                plan.frameCount, plan.width, plan.height, plan.record.regionWidth,
+                plan.record.regionHeight, RendererName(options.renderer), seconds,
+                written.c_str());
+    if (options.timing) PrintTiming(state.total, plan.frameCount);
+    if (plan.writeFiles) std::printf("contact sheet: %s\n", folders.contactSheet.c_str());
+    return true;
+}

@@ -1,0 +1,66 @@
+#include "tools/zebhost/video_preview.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kPathSeparator = ';';
+constexpr const char* kProgramSuffix = ".exe";
+constexpr const char* kDiscard = "NUL";
+#else
+constexpr char kPathSeparator = ':';
+constexpr const char* kProgramSuffix = "";
+constexpr const char* kDiscard = "/dev/null";
+#endif
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+bool FindOnPath(const std::string& program, std::string* path) {
+    const char* searchPath = std::getenv("PATH");
+    if (searchPath == nullptr) return false;
+    std::string folders = searchPath;
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(kPathSeparator, start);
+        if (end == std::string::npos) end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        if (!folder.empty()) {
+            std::filesystem::path candidate = std::filesystem::path(folder) / (program + kProgramSuffix);
+            std::error_code code;
+            if (std::filesystem::is_regular_file(candidate, code)) {
+                *path = candidate.string();
+                return true;
+            }
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+bool EncodeVideo(const std::string& ffmpeg, const std::string& framePattern, int frameCount,
+                 double fps, const std::string& temporaryPath, std::string* error) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%g", fps);
+    // H.264 in 4:2:0 needs even sides; pad odd ones by a pixel.
+    std::string command = Quoted(ffmpeg) + " -nostdin -y -loglevel error -framerate " + rate +
+                          " -i " + Quoted(framePattern) + " -frames:v " +
+                          std::to_string(frameCount) +
+                          " -vf \"pad=ceil(iw/2)*2:ceil(ih/2)*2\" -c:v libx264 -pix_fmt yuv420p"
+                          " -f mp4 " + Quoted(temporaryPath) + " >" + kDiscard + " 2>&1";
+#ifdef _WIN32
+    // cmd.exe strips one pair of quotes around the whole command.
+    command = "\"" + command + "\"";
+#endif
+    int status = std::system(command.c_str());
+    if (status != 0) {
+        *error = "ffmpeg failed (status " + std::to_string(status) + "), no MP4 preview";
+        return false;
+    }
+    return true;
+}
