@@ -35,9 +35,11 @@ create_prefix() {
 }
 
 # The server and the processes it starts must not inherit our standard
-# streams, so everything here goes to the log.
+# streams, so everything here goes to the log. It lingers for five idle
+# minutes, so that a server started by a lone test program (or by ctest's
+# test discovery) still goes away when no --stop follows.
 start_server() {
-    wineserver -p </dev/null >>"$log" 2>&1 9>&- || true
+    wineserver -p300 </dev/null >>"$log" 2>&1 9>&- || true
     wine wineboot </dev/null >>"$log" 2>&1 9>&-
 }
 
