@@ -28,9 +28,12 @@ export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 export WINEARCH=win32
 log="$state_dir/server.log"
 
+# The server that wineboot leaves behind is not a persistent one: let it
+# finish, so that ours can start.
 create_prefix() {
     if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
         wineboot -i </dev/null >>"$log" 2>&1 9>&-
+        wineserver -w </dev/null >>"$log" 2>&1 9>&-
     fi
 }
 
@@ -39,16 +42,13 @@ create_prefix() {
 # minutes, so that a server started by a lone test program (or by ctest's
 # test discovery) still goes away when no --stop follows.
 start_server() {
-    wineserver -p300 </dev/null >>"$log" 2>&1 9>&- || true
-    wine wineboot </dev/null >>"$log" 2>&1 9>&-
-}
-
-server_running() {
-    local socket
-    for socket in "$TMPDIR"/.wine-"$(id -u)"/server-*/socket; do
-        [[ -S "$socket" ]] && return 0
-    done
-    return 1
+    local status=0
+    wineserver -p300 </dev/null >>"$log" 2>&1 9>&- || status=$?
+    case $status in
+    0) wine wineboot </dev/null >>"$log" 2>&1 9>&- ;;
+    2) ;;  # already running, and warmed up when it started
+    *) return "$status" ;;
+    esac
 }
 
 # Concurrent test programs may all find the prefix missing. Nothing started
@@ -62,7 +62,7 @@ with_lock() {
 
 prepare() {
     create_prefix
-    server_running || start_server
+    start_server
 }
 
 case "$1" in
