@@ -70,6 +70,8 @@ TEST(LateMinimum, DependsOnTheSampling) {
     EXPECT_EQ(LateMinimumFpu(state, 0), 1.0);
 }
 
+class MaskTieTest : public HostTest {};
+
 class MaskTest : public HostTest, public ::testing::WithParamInterface<Renderer> {
 protected:
     std::vector<std::uint8_t> Render(const MaskRecord& record) { return RenderWeightMask(GetParam(), record); }
@@ -158,6 +160,16 @@ TEST_P(MaskTest, ReverseInvertsTheMirroredPercent) {
         for (std::uint8_t& byte : normal) byte = std::uint8_t(~byte);
         EXPECT_EQ(Render({40, 30, backward, 0.3f, 0.6f, 1}), normal) << percent;
     }
+}
+
+// x87 path, 21 x 21 at K = 40: three columns right of the centre x = 6 / 20
+// and the radius along angle 0 is (0.45 x 40) / 60, the same double. A
+// pixel on the outline is outside.
+TEST_F(MaskTieTest, EqualRadiusAndDistanceIsOutside) {
+    const std::vector<std::uint8_t> mask = RenderWeightMask(Renderer::Fpu, {21, 21, 0.405f, 0.5f, 0.5f, 0});
+    ASSERT_EQ(mask.size(), 441u);
+    EXPECT_EQ(mask[10 * 21 + 13], 0xFF);
+    EXPECT_EQ(mask[10 * 21 + 12], 0x00);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, MaskTest, ::testing::Values(Renderer::Sse, Renderer::Fpu),
