@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 enum class Renderer { Sse, Fpu };
 
 inline const char* RendererName(Renderer renderer) { return renderer == Renderer::Sse ? "Sse" : "Fpu"; }
+inline void PrintTo(Renderer renderer, std::ostream* out) { *out << RendererName(renderer); }
 
 struct HostFrames {
     BITMAPINFOHEADER header{};
