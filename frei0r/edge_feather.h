@@ -1,0 +1,18 @@
+// Softens the outline of a two-valued mask: a box average over a square
+// window, taken as a horizontal and then a vertical running sum, turns a
+// straight edge into a linear ramp 2 x radius + 1 pixels wide. Areas wider
+// than the window keep their exact value; the picture's border is extended
+// by its edge pixels.
+#pragma once
+
+#include <cstdint>
+
+// Window radius in pixels for a softness of 0 to 1: a twentieth of the
+// shorter side at full softness, so the ramp spans about a tenth of it;
+// 0, a hard edge, for softness 0.
+std::int32_t FeatherRadius(double softness, std::int32_t width, std::int32_t height);
+
+// source, target and scratch each hold width x height bytes, columnSums
+// width values; source and target must not overlap.
+void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                 std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius);
