@@ -18,13 +18,15 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, st
     bytes->clear();
     std::uint8_t buffer[1 << 16];
     std::size_t got = 0;
+    errno = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         bytes->insert(bytes->end(), buffer, buffer + got);
     }
     bool failed = std::ferror(file) != 0;
+    int reason = errno;
     std::fclose(file);
     if (failed) {
-        *error = "cannot read " + path + ": read error";
+        *error = "cannot read " + path + ": " + std::strerror(reason);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "tools/zebhost/transition_run.h"
 
 #include <chrono>
+#include <new>
 #include <cstdio>
 
 #include "tools/zebhost/contact_sheet.h"
@@ -60,6 +61,7 @@ struct RunState {
     ContactSheet sheet;
     OutputFiles outputs;
     FrameTimes total;
+    ProgressBar bar;
 };
 
 bool RenderOneFrame(const HostOptions& options, const TransitionPlan& plan,
@@ -144,32 +146,30 @@ void PrintTiming(const FrameTimes& total, int frameCount) {
                 frame > 0 ? 1000.0 / frame : 0.0);
 }
 
-}  // namespace
-
-bool RunTransition(const HostOptions& options, const TransitionPlan& plan,
-                   const EffectModule& module, std::string* error) {
+// The whole run; state holds what must be cleaned up if it throws.
+bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
+               RunState* state, std::string* error) {
     Clock::time_point runStart = Clock::now();
     Folders folders = FolderNames(options.outDir);
-    RunState state;
     if (options.masks) {
-        FillDibFrame(&state.white, plan.width, plan.height, 255, 255, 255);
-        FillDibFrame(&state.black, plan.width, plan.height, 0, 0, 0);
+        FillDibFrame(&state->white, plan.width, plan.height, 255, 255, 255);
+        FillDibFrame(&state->black, plan.width, plan.height, 0, 0, 0);
     }
     if (plan.writeFiles) {
-        StartContactSheet(&state.sheet, plan.frameCount, plan.width, plan.height);
-        if (!MakeFolder(&state.outputs, folders.frames, error) ||
-            (options.masks && !MakeFolder(&state.outputs, folders.masks, error))) {
-            DiscardOutputs(&state.outputs);
+        StartContactSheet(&state->sheet, plan.frameCount, plan.width, plan.height);
+        if (!MakeFolder(&state->outputs, folders.frames, error) ||
+            (options.masks && !MakeFolder(&state->outputs, folders.masks, error))) {
+            DiscardOutputs(&state->outputs);
             return false;
         }
     }
 
-    ProgressBar bar;
+    ProgressBar& bar = state->bar;
     StartProgressBar(&bar, plan.frameCount);
     for (int index = 0; index < plan.frameCount; ++index) {
-        if (!RenderOneFrame(options, plan, module, folders, index, &state, error)) {
+        if (!RenderOneFrame(options, plan, module, folders, index, state, error)) {
             EndProgressBar(&bar);
-            DiscardOutputs(&state.outputs);
+            DiscardOutputs(&state->outputs);
             return false;
         }
         UpdateProgressBar(&bar, index + 1);
@@ -178,12 +178,12 @@ bool RunTransition(const HostOptions& options, const TransitionPlan& plan,
 
     std::string video;
     if (plan.writeFiles) {
-        if (!WriteFileAtomically(&state.outputs, folders.contactSheet, EncodePng(state.sheet.sheet),
+        if (!WriteFileAtomically(&state->outputs, folders.contactSheet, EncodePng(state->sheet.sheet),
                                  error)) {
-            DiscardOutputs(&state.outputs);
+            DiscardOutputs(&state->outputs);
             return false;
         }
-        if (options.video) video = MakeVideo(options, plan, folders, &state.outputs);
+        if (options.video) video = MakeVideo(options, plan, folders, &state->outputs);
     }
 
     double seconds = Milliseconds(Clock::now() - runStart) / 1000;
@@ -196,7 +196,23 @@ bool RunTransition(const HostOptions& options, const TransitionPlan& plan,
                 plan.frameCount, plan.width, plan.height, plan.record.regionWidth,
                 plan.record.regionHeight, RendererName(options.renderer), seconds,
                 written.c_str());
-    if (options.timing) PrintTiming(state.total, plan.frameCount);
+    if (options.timing) PrintTiming(state->total, plan.frameCount);
     if (plan.writeFiles) std::printf("contact sheet: %s\n", folders.contactSheet.c_str());
     return true;
+}
+
+}  // namespace
+
+bool RunTransition(const HostOptions& options, const TransitionPlan& plan,
+                   const EffectModule& module, std::string* error) {
+    RunState state;
+    try {
+        return RunFrames(options, plan, module, &state, error);
+    } catch (const std::bad_alloc&) {
+        EndProgressBar(&state.bar);
+        DiscardOutputs(&state.outputs);
+        *error = "out of memory for frames of " + std::to_string(plan.width) + "x" +
+                 std::to_string(plan.height);
+        return false;
+    }
 }
