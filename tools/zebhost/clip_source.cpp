@@ -11,24 +11,24 @@ namespace {
 
 // A numbered-sequence pattern has exactly one conversion %d, %4d or %04d;
 // the numbers are always written zero-padded to the given width.
-bool ParseSequencePattern(const std::string& spec, ClipSource* clip, std::string* error) {
-    std::size_t percent = spec.find('%');
+bool ParseSequencePattern(const std::string& clipName, ClipSource* clip, std::string* error) {
+    std::size_t percent = clipName.find('%');
     std::size_t position = percent + 1;
-    while (position < spec.size() && std::isdigit(static_cast<unsigned char>(spec[position]))) {
+    while (position < clipName.size() && std::isdigit(static_cast<unsigned char>(clipName[position]))) {
         ++position;
     }
-    if (position >= spec.size() || spec[position] != 'd' ||
-        spec.find('%', position) != std::string::npos) {
-        *error = clip->role + " pattern " + spec +
+    if (position >= clipName.size() || clipName[position] != 'd' ||
+        clipName.find('%', position) != std::string::npos) {
+        *error = clip->role + " pattern " + clipName +
                  " must hold exactly one number conversion such as %04d";
         return false;
     }
-    std::string widthText = spec.substr(percent + 1, position - percent - 1);
-    clip->prefix = spec.substr(0, percent);
-    clip->suffix = spec.substr(position + 1);
+    std::string widthText = clipName.substr(percent + 1, position - percent - 1);
+    clip->prefix = clipName.substr(0, percent);
+    clip->suffix = clipName.substr(position + 1);
     clip->numberWidth = widthText.empty() ? 0 : std::stoi(widthText);
     if (clip->numberWidth > 12) {
-        *error = clip->role + " pattern " + spec + ": number width above 12";
+        *error = clip->role + " pattern " + clipName + ": number width above 12";
         return false;
     }
     return true;
@@ -47,14 +47,14 @@ bool FileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, code);
 }
 
-bool OpenSequence(const std::string& spec, ClipSource* clip, std::string* error) {
-    if (!ParseSequencePattern(spec, clip, error)) return false;
+bool OpenSequence(const std::string& clipName, ClipSource* clip, std::string* error) {
+    if (!ParseSequencePattern(clipName, clip, error)) return false;
     if (FileExists(NumberedPath(*clip, 0))) {
         clip->firstNumber = 0;
     } else if (FileExists(NumberedPath(*clip, 1))) {
         clip->firstNumber = 1;
     } else {
-        *error = "no " + clip->role + " image matches " + spec + " (tried " +
+        *error = "no " + clip->role + " image matches " + clipName + " (tried " +
                  NumberedPath(*clip, 0) + " and " + NumberedPath(*clip, 1) + ")";
         return false;
     }
@@ -76,21 +76,21 @@ bool CheckSize(const ClipSource& clip, const std::string& path, const Picture& p
 
 }  // namespace
 
-bool OpenClip(const std::string& spec, const std::string& role, ClipSource* clip,
+bool OpenClip(const std::string& clipName, const std::string& role, ClipSource* clip,
               std::string* error) {
     *clip = ClipSource{};
     clip->role = role;
-    clip->name = spec;
-    if (spec.empty()) {
+    clip->name = clipName;
+    if (clipName.empty()) {
         clip->kind = role == "incoming" ? ClipKind::GeneratedB : ClipKind::GeneratedA;
         return true;
     }
-    if (spec.find('%') != std::string::npos) {
+    if (clipName.find('%') != std::string::npos) {
         clip->kind = ClipKind::Sequence;
-        return OpenSequence(spec, clip, error);
+        return OpenSequence(clipName, clip, error);
     }
     clip->kind = ClipKind::Still;
-    if (!ReadImageFile(spec, &clip->still, error)) return false;
+    if (!ReadImageFile(clipName, &clip->still, error)) return false;
     clip->width = clip->still.width;
     clip->height = clip->still.height;
     return true;

@@ -22,10 +22,10 @@ struct ClipSource {
     int imageCount = 0;
 };
 
-// Opens the clip named by spec (empty: the generated clip for the role).
+// Opens the clip named clipName (empty: the generated clip for the role).
 // Stills are decoded here; a sequence is counted and its first image's size
 // read, so that most bad input is found before anything is written.
-bool OpenClip(const std::string& spec, const std::string& role, ClipSource* clip,
+bool OpenClip(const std::string& clipName, const std::string& role, ClipSource* clip,
               std::string* error);
 
 // A short description for messages: "generated clip A", "a.png (800x600)".
