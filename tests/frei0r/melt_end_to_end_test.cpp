@@ -64,6 +64,9 @@ class MeltTransition : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!MeltAvailable()) GTEST_SKIP() << "melt is not installed";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "a module built with a sanitizer cannot load into a melt built without one";
+#endif
         work_ = fs::path(REVEAL_FREI0R_TEST_WORK_DIR) / "melt";
         fs::remove_all(work_);
         fs::create_directories(work_ / "frames");
