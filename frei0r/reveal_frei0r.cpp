@@ -2,6 +2,7 @@
 // same mask as the .zeb and blends the two RGBA frames itself, so it needs
 // no host library. In the order a host calls it: plug-in and parameter
 // info, construct, parameters, update, destruct.
+
 // The header declares the API without C linkage of its own.
 extern "C" {
 #include <frei0r.h>
