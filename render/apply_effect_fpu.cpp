@@ -1,12 +1,12 @@
 #include "render/apply_effect.h"
 
-#include "render/mask_fpu.h"
+#include "render/fast_mask_fpu.h"
 #include "render/render_frame.h"
 
 namespace {
 
 void BuildFpuMask(const RevealFrame& frame, CurveWorkState& state, std::uint8_t* mask) {
-    BuildRevealMaskFpu(frame, state, mask);
+    BuildFastRevealMaskFpu(frame, state, mask);
 }
 
 constexpr MaskRenderer kFpuRenderer{LoadCurveWorkKnots, BuildFpuMask};

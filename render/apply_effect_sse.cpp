@@ -1,6 +1,6 @@
 #include "render/apply_effect.h"
 
-#include "render/mask_sse.h"
+#include "render/fast_mask_sse.h"
 #include "render/render_frame.h"
 
 namespace {
@@ -8,7 +8,7 @@ namespace {
 void PrepareSseCurves(CurveWorkState&) { SetCurveKnotCount(); }
 
 void BuildSseMask(const RevealFrame& frame, CurveWorkState&, std::uint8_t* mask) {
-    BuildRevealMaskSse(frame, mask);
+    BuildFastRevealMaskSse(frame, mask);
 }
 
 constexpr MaskRenderer kSseRenderer{PrepareSseCurves, BuildSseMask};

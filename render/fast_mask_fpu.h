@@ -1,0 +1,12 @@
+// The reveal mask on the x87 path, decided by runs and direction bins and
+// evaluated per pixel only near the outline. Byte for byte the mask of
+// BuildRevealMaskFpu.
+#pragma once
+
+#include <cstdint>
+
+#include "render/reveal_frame.h"
+#include "shape/curve_double.h"
+
+// Writes W x H bytes; LoadCurveWorkKnots must have run on state.
+void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std::uint8_t* mask);

@@ -1,0 +1,112 @@
+#include "render/outline_limits.h"
+
+#include <cmath>
+
+#include "render/reveal_frame.h"
+#include "shape/curve_bounds.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Slack on the curve parameter of a bin: the ratio in single precision moves
+// the angle by about 1.2e-7, the fixed quarter turn on the vertical axis lies
+// 1.3e-6 from pi/2 (2.1e-7 in t), and single(t) rounds by 6e-8.
+constexpr double kParameterSlack = 1e-6;
+// Slack on the shape radius for its rounding to single precision.
+constexpr double kRadiusSlack = 1e-6;
+// Slack on the squared distance for the single-precision sum x*x + y*y
+// (at most about 2.5e-7 relative, y and y*y converted included) and the
+// rounding of the limits themselves.
+constexpr double kInsideFactor = 1.0 - 4e-6;
+constexpr double kOutsideFactor = 1.0 + 4e-6;
+constexpr double kLargestLimit = 1e38;
+constexpr double kSmallestLimit = 1e-30;
+
+// Angle of the octant's direction at the ratio's arc tangent a: base + sign * a.
+struct OctantAngle {
+    double base;
+    double sign;
+};
+constexpr OctantAngle kOctantAngles[8] = {
+    {0.0, 1.0},       {0.0, -1.0},      {kPi, -1.0},      {-kPi, 1.0},
+    {kPi / 2, -1.0},  {kPi / 2, 1.0},   {-kPi / 2, 1.0},  {-kPi / 2, -1.0},
+};
+
+CurveRange Widened(CurveRange range, double margin) { return {range.low - margin, range.high + margin}; }
+
+// The band formulas are linear and non-decreasing in e and L for K >= 0
+// (non-increasing in e for K < 0), so the extremes lie at the corners.
+void ShapeRadiusRange(const ShapeBand& band, CurveRange early, CurveRange late, double& low, double& high) {
+    low = INFINITY;
+    high = -INFINITY;
+    const double earlyEnds[2] = {early.low, early.high};
+    const double lateEnds[2] = {late.low, late.high};
+    for (double e : earlyEnds) {
+        for (double l : lateEnds) {
+            const double s = ShapeRadius<double>(band.percent, e, l, band.percentReal, band.percentPast60,
+                                                 band.lateOffset);
+            if (s < low) low = s;
+            if (s > high) high = s;
+        }
+    }
+    low -= std::fabs(low) * kRadiusSlack;
+    high += std::fabs(high) * kRadiusSlack;
+}
+
+float InsideLimit(double radius, double scale) {
+    if (!(radius > 0.0)) return -1.0f;
+    const double scaled = radius * scale;
+    const double limit = scaled * scaled * kInsideFactor;
+    if (limit < kSmallestLimit) return -1.0f;
+    if (limit > kLargestLimit) return float(kLargestLimit);
+    return static_cast<float>(limit);
+}
+
+float OutsideLimit(double radius, double scale) {
+    if (!(radius > 0.0)) return -1.0f;
+    const double scaled = radius * scale;
+    const double limit = scaled * scaled * kOutsideFactor;
+    if (limit < kSmallestLimit) return float(kSmallestLimit);
+    if (limit > kLargestLimit) return INFINITY;
+    return static_cast<float>(limit);
+}
+
+}  // namespace
+
+void ComputeOutlineLimits(const ShapeBand& band, OutlineLimits& limits) {
+    const bool needsLate = band.percent > kEarlyBandEnd;
+    CurveCubics early;
+    CurveCubics late;
+    LoadEarlyCurveCubics(early);
+    if (needsLate) LoadLateCurveCubics(late);
+
+    double edge[kRatioBinsPerOctant + 1];
+    for (std::int32_t b = 0; b <= kRatioBinsPerOctant; ++b)
+        edge[b] = std::atan(double(b) / double(kRatioBinsPerOctant));
+
+    DistanceLimits weakest{INFINITY, -INFINITY};
+    for (std::int32_t octant = 0; octant < 8; ++octant) {
+        const OctantAngle angle = kOctantAngles[octant];
+        for (std::int32_t b = 0; b < kRatioBinsPerOctant; ++b) {
+            const double from = angle.base + angle.sign * edge[b];
+            const double to = angle.base + angle.sign * edge[b + 1];
+            const double low = from < to ? from : to;
+            const double high = from < to ? to : from;
+            const double tLow = CurveParameter(low, band.angleConstants) - kParameterSlack;
+            const double tHigh = CurveParameter(high, band.angleConstants) + kParameterSlack;
+            const CurveRange earlyRange = Widened(BoundCurve(early, tLow, tHigh), band.curveMargin);
+            const CurveRange lateRange =
+                needsLate ? Widened(BoundCurve(late, tLow, tHigh), band.curveMargin) : CurveRange{0.0, 0.0};
+            double radiusLow;
+            double radiusHigh;
+            ShapeRadiusRange(band, earlyRange, lateRange, radiusLow, radiusHigh);
+            DistanceLimits& bin = limits.direction[octant * kRatioBinsPerOctant + b];
+            bin.inside = InsideLimit(radiusLow, band.radiusScale);
+            bin.outside = OutsideLimit(radiusHigh, band.radiusScale);
+            if (bin.inside < weakest.inside) weakest.inside = bin.inside;
+            if (bin.outside > weakest.outside) weakest.outside = bin.outside;
+        }
+    }
+    limits.everyDirection = weakest;
+}

@@ -1,0 +1,340 @@
+// The fast mask kernels against the per-pixel evaluation, byte for byte, on
+// seeded random records; and the kernels' shortcuts against curves of
+// another processor's reciprocal estimate.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/x87_precision.h"
+#include "render/fast_mask_fpu.h"
+#include "render/fast_mask_sse.h"
+#include "render/mask_fpu.h"
+#include "render/mask_sse.h"
+#include "render/number_format.h"
+#include "render/outline_limits.h"
+#include "render/reveal_angle.h"
+#include "render/reveal_frame.h"
+#include "shape/curve_bounds.h"
+#include "shape/curve_double.h"
+#include "shape/curve_segment.h"
+#include "shape/curve_tables.h"
+
+namespace {
+
+struct Record {
+    std::int32_t width;
+    std::int32_t height;
+    float progress;
+    float centerX;
+    float centerY;
+    std::uint32_t options;
+};
+
+std::ostream& operator<<(std::ostream& out, const Record& r) {
+    return out << r.width << "x" << r.height << " progress " << r.progress << " centre (" << r.centerX << ", "
+               << r.centerY << ") options " << r.options;
+}
+
+RevealFrame FrameOf(const Record& record) {
+    EffFrameParams params{};
+    params.regionWidth = record.width;
+    params.regionHeight = record.height;
+    params.progress = record.progress;
+    params.centerX = record.centerX;
+    params.centerY = record.centerY;
+    params.options = record.options;
+    return SetupRevealFrame(params);
+}
+
+// The percents where the bands meet, their neighbours, and some beyond.
+constexpr std::int32_t kBandPercents[] = {0, 1, 59, 60, 61, 79, 80, 81, 99, 100, 101, 140, -1, -30};
+
+// Seeded records: mostly small regions, some larger; centres inside the
+// region, just outside it and far off; every band boundary in both directions.
+class RecordSource {
+public:
+    explicit RecordSource(std::uint32_t seed) : random_(seed) {}
+
+    Record Next() {
+        Record r;
+        r.width = Side();
+        r.height = Side();
+        r.options = std::uint32_t(Uniform(0, 255));
+        r.progress = Progress(r.options & 1);
+        r.centerX = Centre();
+        r.centerY = Centre();
+        return r;
+    }
+
+private:
+    std::int32_t Uniform(std::int32_t low, std::int32_t high) {
+        return std::uniform_int_distribution<std::int32_t>(low, high)(random_);
+    }
+    double Real(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
+
+    std::int32_t Side() {
+        const std::int32_t kind = Uniform(0, 99);
+        if (kind < 12) return Uniform(1, 3);
+        if (kind < 85) return Uniform(4, 60);
+        if (kind < 99) return Uniform(61, 200);
+        return Uniform(201, 700);
+    }
+
+    float Progress(bool reverse) {
+        const std::int32_t kind = Uniform(0, 99);
+        if (kind < 45) {
+            std::int32_t percent = kBandPercents[Uniform(0, int(std::size(kBandPercents)) - 1)];
+            if (reverse) percent = 100 - percent;
+            return static_cast<float>((percent + Real(0.05, 0.95)) / 100.0);
+        }
+        if (kind < 95) return static_cast<float>(Real(0.0, 1.0));
+        const float unusual[] = {-2.5f, 3.7f, 1e-7f, 0.9999999f, std::numeric_limits<float>::quiet_NaN(),
+                                 1e30f, -1e30f};
+        return unusual[Uniform(0, int(std::size(unusual)) - 1)];
+    }
+
+    float Centre() {
+        const std::int32_t kind = Uniform(0, 99);
+        if (kind < 60) return static_cast<float>(Real(0.0, 1.0));
+        if (kind < 70) {
+            const float exact[] = {0.0f, 0.1f, 0.25f, 0.3f, 0.5f, 0.7f, 0.85f, 1.0f};
+            return exact[Uniform(0, int(std::size(exact)) - 1)];
+        }
+        if (kind < 92) return static_cast<float>(Real(-1.5, 2.5));
+        const float far[] = {-40.0f, 55.5f, 1e6f, -3e9f, 1e20f, std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
+        return far[Uniform(0, int(std::size(far)) - 1)];
+    }
+
+    std::mt19937 random_;
+};
+
+std::vector<std::uint8_t> Bytes(const Record& record) {
+    return std::vector<std::uint8_t>(std::size_t(record.width) * std::size_t(record.height));
+}
+
+// The first differing byte as "row, column", or empty when equal.
+std::string FirstDifference(const Record& record, const std::vector<std::uint8_t>& expected,
+                            const std::vector<std::uint8_t>& actual) {
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        if (expected[k] != actual[k])
+            return "row " + std::to_string(k / std::size_t(record.width)) + " column " +
+                   std::to_string(k % std::size_t(record.width));
+    }
+    return "";
+}
+
+constexpr int kRandomRecords = 12000;
+
+TEST(FastMaskSse, SameBytesAsThePerPixelEvaluation) {
+    SetCurveKnotCount();
+    RecordSource source(0x5EEDu);
+    for (int n = 0; n < kRandomRecords; ++n) {
+        const Record record = source.Next();
+        const RevealFrame frame = FrameOf(record);
+        std::vector<std::uint8_t> expected = Bytes(record);
+        std::vector<std::uint8_t> actual = Bytes(record);
+        BuildRevealMaskSse(frame, expected.data());
+        BuildFastRevealMaskSse(frame, actual.data());
+        ASSERT_EQ(FirstDifference(record, expected, actual), "") << "record " << n << ": " << record;
+    }
+}
+
+TEST(FastMaskFpu, SameBytesAsThePerPixelEvaluation) {
+    [[maybe_unused]] const X87PrecisionScope precision;
+    RecordSource source(0xF00Du);
+    for (int n = 0; n < kRandomRecords; ++n) {
+        const Record record = source.Next();
+        const RevealFrame frame = FrameOf(record);
+        std::vector<std::uint8_t> expected = Bytes(record);
+        std::vector<std::uint8_t> actual = Bytes(record);
+        CurveWorkState state;
+        LoadCurveWorkKnots(state);
+        BuildRevealMaskFpu(frame, state, expected.data());
+        LoadCurveWorkKnots(state);
+        BuildFastRevealMaskFpu(frame, state, actual.data());
+        ASSERT_EQ(FirstDifference(record, expected, actual), "") << "record " << n << ": " << record;
+    }
+}
+
+// Full-size frames at the centres of the benchmark, a few percents each.
+TEST(FastMask, SameBytesOnFullFrames) {
+    [[maybe_unused]] const X87PrecisionScope precision;
+    SetCurveKnotCount();
+    const Record records[] = {{1280, 720, 0.305f, 0.5f, 0.5f, 0},  {1280, 720, 0.705f, 0.1f, 0.85f, 0},
+                              {1280, 720, 0.905f, 0.1f, 0.85f, 1}, {1280, 720, 0.995f, 0.5f, 0.5f, 0}};
+    for (const Record& record : records) {
+        const RevealFrame frame = FrameOf(record);
+        std::vector<std::uint8_t> expected = Bytes(record);
+        std::vector<std::uint8_t> actual = Bytes(record);
+        BuildRevealMaskSse(frame, expected.data());
+        BuildFastRevealMaskSse(frame, actual.data());
+        EXPECT_EQ(FirstDifference(record, expected, actual), "") << "SSE " << record;
+        CurveWorkState state;
+        LoadCurveWorkKnots(state);
+        BuildRevealMaskFpu(frame, state, expected.data());
+        BuildFastRevealMaskFpu(frame, state, actual.data());
+        EXPECT_EQ(FirstDifference(record, expected, actual), "") << "x87 " << record;
+    }
+}
+
+// Another processor's reciprocal estimate: each of the three reciprocals of
+// a segment at one end of the documented error, 1.5 x 2^-12, chosen by the
+// bits of the mode; mode 8 takes exact reciprocals.
+int reciprocalMode = 0;
+
+float PerturbedReciprocal(float value, int which) {
+    constexpr double kBound = 1.5 / 4096.0;
+    if (reciprocalMode == 8) return static_cast<float>(1.0 / double(value));
+    const double sign = ((reciprocalMode >> which) & 1) ? 1.0 : -1.0;
+    return static_cast<float>((1.0 / double(value)) * (1.0 + sign * kBound));
+}
+
+// EvalShapeCurveSse with the perturbed estimate, operation for operation.
+float PerturbedCurve(std::int32_t count, float t, std::int32_t curve) {
+    const CurveSegmentChoice segment = ChooseCurveSegment(CurveKnots, count, t);
+    if (!segment.valid) return 0.0f;
+    const float* knots = CurveKnots;
+    const float* values = (curve == kEarlyCurveSelector) ? EarlyCurve : LateCurve;
+    const std::int32_t i = segment.index;
+    const std::int32_t before = segment.beforeIndex;
+    const std::int32_t afterNext = segment.afterNextIndex;
+    const float r = PerturbedReciprocal(knots[i + 1] - knots[i], 0);
+    const float r0 = PerturbedReciprocal(knots[i + 1] - knots[before], 1);
+    const float r1 = PerturbedReciprocal(knots[afterNext] - knots[i], 2);
+    const float secant = (values[i + 1] - values[i]) * r;
+    const float m0 = (values[i + 1] - values[before]) * r0;
+    const float m1 = (values[afterNext] - values[i]) * r1;
+    const float c2 = ((3.0f * secant - m1) - 2.0f * m0) * r;
+    const float c3 = ((-2.0f * secant + (m1 + m0)) * r) * r;
+    const float u = t - knots[i];
+    return ((c3 * u + c2) * u + m0) * u + values[i];
+}
+
+// SsePixelByte on the perturbed curves.
+std::uint8_t PerturbedPixelByte(const SseMaskSetup& setup, float x, float ySquared, double angle) {
+    const double distance = std::sqrt(double(x) * double(x) + double(ySquared));
+    const float t = static_cast<float>(CurveParameter(angle, kSingleAngleConstants));
+    const float early = PerturbedCurve(setup.knotCount, t, kEarlyCurveSelector);
+    const float late = setup.needsLate ? PerturbedCurve(setup.knotCount, t, kLateCurveSelector) : 0.0f;
+    const float radius = ShapeRadius<float>(setup.percent, early, late, setup.percentReal, setup.percentPast60,
+                                            setup.lateOffset);
+    return MaskByte(radius, distance / setup.radiusScale, setup.insideValue, setup.outsideValue);
+}
+
+// SetupSseMask with the late minimum taken on the perturbed curve.
+SseMaskSetup PerturbedSetup(const RevealFrame& frame) {
+    SseMaskSetup setup = SetupSseMask(frame);
+    float minimum = 1.0f;
+    for (std::int32_t j = 0; j < frame.width; ++j) {
+        const float u = static_cast<float>(double(j) / double(frame.width - 1));
+        const float value = PerturbedCurve(setup.knotCount, u, kLateCurveSelector);
+        if (value < minimum) minimum = value;
+    }
+    const float lateStep = static_cast<float>(double(minimum) / 20.0);
+    setup.lateOffset = static_cast<float>(double(frame.percent - 80) * double(lateStep));
+    return setup;
+}
+
+// BuildRevealMaskSse on the perturbed curves.
+void PerturbedPerPixelMask(const RevealFrame& frame, const SseMaskSetup& setup, std::uint8_t* mask) {
+    for (std::int32_t i = 0; i < frame.height; ++i) {
+        const double y = SseRowY(setup, i);
+        const float ySquared = static_cast<float>(y * y);
+        float x = static_cast<float>(setup.xStart);
+        for (std::int32_t j = 0; j < frame.width; ++j) {
+            mask[std::size_t(i) * std::size_t(frame.width) + std::size_t(j)] =
+                PerturbedPixelByte(setup, x, ySquared, RevealAngle(x, y, kSingleAngleConstants));
+            x = static_cast<float>(double(x) + setup.xStep);
+        }
+    }
+}
+
+class PerturbedReciprocalTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        SetCurveKnotCount();
+        reciprocalMode = GetParam();
+    }
+};
+
+// The margin the kernel allows the single-precision curves holds for this
+// estimate, over every direction the renderer produces (t up to 1.0000004).
+TEST_P(PerturbedReciprocalTest, CurvesStayWithinTheMargin) {
+    CurveWorkState state;
+    LoadCurveWorkKnots(state);
+    double largest = 0.0;
+    constexpr int kSamples = 200000;
+    const float lastT = static_cast<float>(CurveParameter(3.141592653589793, kSingleAngleConstants));
+    for (int k = 0; k <= kSamples; ++k) {
+        float t = static_cast<float>(double(k) / kSamples);
+        if (k == kSamples) t = lastT;
+        for (std::int32_t curve : {kEarlyCurveSelector, kLateCurveSelector}) {
+            const double single = PerturbedCurve(kCurveKnots, t, curve);
+            const double exact = curve == kEarlyCurveSelector ? EvalEarlyCurve(state, t) : EvalLateCurve(state, t);
+            largest = std::fmax(largest, std::fabs(single - exact));
+        }
+    }
+    EXPECT_LT(largest, 0.7 * kSingleCurveMargin) << "mode " << GetParam();
+}
+
+TEST_P(PerturbedReciprocalTest, FastMaskMatchesThePerPixelMask) {
+    RecordSource source(0xC0DEu + std::uint32_t(GetParam()));
+    for (int n = 0; n < 800; ++n) {
+        const Record record = source.Next();
+        const RevealFrame frame = FrameOf(record);
+        const SseMaskSetup setup = PerturbedSetup(frame);
+        std::vector<std::uint8_t> expected = Bytes(record);
+        std::vector<std::uint8_t> actual = Bytes(record);
+        PerturbedPerPixelMask(frame, setup, expected.data());
+        BuildFastRevealMaskSseWith(frame, setup, PerturbedPixelByte, actual.data());
+        ASSERT_EQ(FirstDifference(record, expected, actual), "") << "mode " << GetParam() << " record " << n
+                                                                  << ": " << record;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEndOfTheError, PerturbedReciprocalTest, ::testing::Range(0, 9));
+
+// The curve bounds enclose dense samples of the double curves, and reach them.
+TEST(CurveBounds, EncloseTheDoubleCurves) {
+    CurveWorkState state;
+    LoadCurveWorkKnots(state);
+    CurveCubics early;
+    CurveCubics late;
+    LoadEarlyCurveCubics(early);
+    LoadLateCurveCubics(late);
+    const CurveRange earlyAll = BoundCurve(early, 0.0, 1.0);
+    const CurveRange lateAll = BoundCurve(late, 0.0, 1.0);
+    EXPECT_NEAR(earlyAll.low, 0.3778, 1e-4);
+    EXPECT_NEAR(earlyAll.high, 0.5011, 1e-4);
+    EXPECT_EQ(lateAll.low, 0.7);
+    EXPECT_NEAR(lateAll.high, 0.9538, 1e-4);
+    for (double from = -0.05; from < 1.08; from += 0.0137) {
+        const double to = from + 0.021;
+        const CurveRange e = BoundCurve(early, from, to);
+        const CurveRange l = BoundCurve(late, from, to);
+        double eLow = INFINITY, eHigh = -INFINITY, lLow = INFINITY, lHigh = -INFINITY;
+        for (int k = 0; k <= 400; ++k) {
+            const double t = from + (to - from) * k / 400.0;
+            const double ev = EvalEarlyCurve(state, t);
+            const double lv = EvalLateCurve(state, t);
+            EXPECT_GE(ev, e.low - 1e-12) << t;
+            EXPECT_LE(ev, e.high + 1e-12) << t;
+            EXPECT_GE(lv, l.low - 1e-12) << t;
+            EXPECT_LE(lv, l.high + 1e-12) << t;
+            eLow = std::fmin(eLow, ev), eHigh = std::fmax(eHigh, ev);
+            lLow = std::fmin(lLow, lv), lHigh = std::fmax(lHigh, lv);
+        }
+        EXPECT_NEAR(e.low, eLow, 1e-6) << from;
+        EXPECT_NEAR(e.high, eHigh, 1e-6) << from;
+        EXPECT_NEAR(l.low, lLow, 1e-6) << from;
+        EXPECT_NEAR(l.high, lHigh, 1e-6) << from;
+    }
+}
+
+}  // namespace
