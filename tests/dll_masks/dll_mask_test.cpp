@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override { ReleaseRenderer(); }
 
-    std::vector<std::uint8_t> Render(const MaskCase& c) {
+    std::vector<std::uint8_t> Render(const MaskRecord& c) {
         MaskFrames frames = MakeMaskFrames(c);
         const unsigned short callerWord = X87ControlWord();
         SetX87ControlWord(GetParam().controlWord);
@@ -115,7 +115,7 @@ TEST(DllMaskPrecision, CallerPrecisionDoesNotChangeTheMask) {
     const unsigned short callerWord = X87ControlWord();
     for (bool sse : {true, false}) {
         ForceRenderer(sse);
-        for (const MaskCase& c : ComparedMaskCases()) {
+        for (const MaskRecord& c : ComparedMaskRecords()) {
             std::vector<std::uint8_t> masks[2];
             const unsigned short words[2] = {kExtendedPrecision, kDoublePrecision};
             for (int k = 0; k < 2; ++k) {
@@ -140,7 +140,7 @@ TEST(DllMaskPrecision, CallerPrecisionDoesNotChangeTheMask) {
 TEST(DllMaskPrecision, TieOnTheAxisIsOutsideAtEveryCallerPrecision) {
     const LoadedModule& module = RevealModule();
     ASSERT_NE(module.applyEffect, nullptr) << "reveal.zeb not loaded, error " << module.loadError;
-    const MaskCase tie{21, 21, 0.405f, 0.5f, 0.5f, 0};
+    const MaskRecord tie{21, 21, 0.405f, 0.5f, 0.5f, 0};
     const unsigned short callerWord = X87ControlWord();
     ForceRenderer(false);
     for (unsigned short word : {kExtendedPrecision, kDoublePrecision}) {

@@ -6,19 +6,11 @@
 #include <vector>
 
 #include "plugin/eff_frame_params.h"
+#include "tests/support/mask_record.h"
 
-struct MaskCase {
-    std::int32_t width;
-    std::int32_t height;
-    float progress;
-    float centerX;
-    float centerY;
-    std::uint32_t options;
-};
-
-inline const std::vector<MaskCase>& ComparedMaskCases() {
-    static const std::vector<MaskCase> cases = [] {
-        std::vector<MaskCase> list = {
+inline const std::vector<MaskRecord>& ComparedMaskRecords() {
+    static const std::vector<MaskRecord> cases = [] {
+        std::vector<MaskRecord> list = {
             {9, 7, 0.3f, 0.5f, 0.5f, 0},     {9, 7, 0.7f, 0.5f, 0.5f, 0},     {9, 7, 0.9f, 0.5f, 0.5f, 0},
             {9, 7, 0.7f, 0.5f, 0.5f, 1},     {11, 11, 0.7f, 0.7f, 0.5f, 0},   {11, 11, 0.7f, 0.5f, 0.3f, 0},
             {1, 7, 0.9f, 0.5f, 0.5f, 0},     {9, 1, 0.9f, 0.5f, 0.5f, 1},     {160, 120, 0.995f, 0.5f, 0.5f, 0},
@@ -45,7 +37,7 @@ struct MaskFrames {
     EffFrameParams params{};
 };
 
-inline MaskFrames MakeMaskFrames(const MaskCase& c) {
+inline MaskFrames MakeMaskFrames(const MaskRecord& c) {
     MaskFrames frames;
     frames.header.biSize = sizeof(BITMAPINFOHEADER);
     frames.header.biWidth = c.width;
@@ -71,7 +63,7 @@ inline MaskFrames MakeMaskFrames(const MaskCase& c) {
 }
 
 // The mask as the blend wrote it: the first channel of every region pixel.
-inline std::vector<std::uint8_t> MaskFromDestination(const MaskFrames& frames, const MaskCase& c) {
+inline std::vector<std::uint8_t> MaskFromDestination(const MaskFrames& frames, const MaskRecord& c) {
     std::vector<std::uint8_t> mask(std::size_t(c.width) * std::size_t(c.height));
     const std::int32_t stride = HostRowStride(c.width);
     for (std::int32_t i = 0; i < c.height; ++i)

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     }
     long records = 0, pixels = 0, lastBitPixels = 0, failures = 0;
     for (bool sse : {true, false}) {
-        for (const MaskCase& c : ComparedMaskCases()) {
+        for (const MaskRecord& c : ComparedMaskRecords()) {
             MaskFrames frames = MakeMaskFrames(c);
             const RevealFrame frame = SetupRevealFrame(frames.params);
             std::vector<std::uint8_t> native(std::size_t(c.width) * c.height);

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     }
     for (bool sse : {true, false}) {
         ForceRenderer(sse);
-        for (const MaskCase& c : ComparedMaskCases()) {
+        for (const MaskRecord& c : ComparedMaskRecords()) {
             MaskFrames frames = MakeMaskFrames(c);
             if (module.applyEffect(1, &frames.params, 0) != 1) {
                 std::fprintf(stderr, "render failed\n");

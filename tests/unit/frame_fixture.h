@@ -12,6 +12,7 @@
 #include "plugin/eff_frame_params.h"
 #include "plugin/frame_geometry.h"
 #include "platform/native_win32.h"
+#include "tests/support/mask_record.h"
 
 enum class Renderer { Sse, Fpu };
 
@@ -68,16 +69,6 @@ inline HostFrames MakeHostFrames(std::int32_t frameWidth, std::int32_t frameRows
     params.regionHeight = frameRows;
     return frames;
 }
-
-// The record fields that decide a mask.
-struct MaskRecord {
-    std::int32_t width;
-    std::int32_t height;
-    float progress;
-    float centerX;
-    float centerY;
-    std::uint32_t options;
-};
 
 // Resets the stand-in host and the memory counters around every test, and
 // checks that no test leaves a scratch block behind.

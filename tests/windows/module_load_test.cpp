@@ -13,50 +13,12 @@
 
 #include "plugin/eff_frame_params.h"
 #include "plugin/eff_info.h"
+#include "tests/support/loaded_module.h"
 
 namespace {
 
-using GetEffInfoFunction = std::int32_t(__cdecl*)(EffInfo*);
-using ApplyEffectFunction = std::int32_t(__cdecl*)(std::int32_t, const EffFrameParams*, std::uint32_t);
-
 constexpr unsigned char kMarker = 0xA5;
 constexpr std::size_t kHostRecordBytes = 300;
-
-std::string ProgramDirectory() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string directory(path, length);
-    return directory.substr(0, directory.find_last_of("\\/") + 1);
-}
-
-struct Module {
-    HMODULE handle = nullptr;
-    DWORD loadError = 0;
-    GetEffInfoFunction getEffInfo = nullptr;
-    ApplyEffectFunction applyEffect = nullptr;
-};
-
-const Module& LoadedModule() {
-    static const Module module = [] {
-        Module loaded;
-        loaded.handle = LoadLibraryA((ProgramDirectory() + "reveal.zeb").c_str());
-        if (loaded.handle == nullptr) {
-            loaded.loadError = GetLastError();
-            return loaded;
-        }
-        loaded.getEffInfo = reinterpret_cast<GetEffInfoFunction>(
-            reinterpret_cast<void*>(GetProcAddress(loaded.handle, "zbDLLGetEffInfo")));
-        loaded.applyEffect = reinterpret_cast<ApplyEffectFunction>(
-            reinterpret_cast<void*>(GetProcAddress(loaded.handle, "zbDLLApplyEffect")));
-        return loaded;
-    }();
-    return module;
-}
-
-// Forces one renderer through the CPU-information library's override.
-void ForceRenderer(bool sse) {
-    _putenv(sse ? "REVEAL_CPU_SSE=1" : "REVEAL_CPU_SSE=0");
-}
 
 // Calls function(a, b, c) with the stack pointer at `misalignment` modulo 16
 // at the call, as a host built without 16-byte stack alignment may.
@@ -85,7 +47,7 @@ __attribute__((noinline)) std::int32_t CallWithStackMisaligned(void* function, s
 class ModuleLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        const Module& module = LoadedModule();
+        const LoadedModule& module = RevealModule();
         ASSERT_NE(module.handle, nullptr) << "LoadLibrary(reveal.zeb) failed, error " << module.loadError;
         ASSERT_NE(module.getEffInfo, nullptr);
         ASSERT_NE(module.applyEffect, nullptr);
