@@ -64,7 +64,9 @@ void FindColumnDistances(const std::uint8_t* mask, std::int32_t width, std::int3
         const std::uint8_t* sideBelow = below.data() + 1;
         for (std::size_t x = 0; x < rowLength; ++x) {
             const std::uint8_t side = sideRow[x];
-            const std::uint8_t outline = static_cast<std::uint8_t>((side ^ sideRow[x - 1]) | (side ^ sideRow[x + 1]) |
+            // sideRow[-1] is the padding left of the row: a signed index reaches it.
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(x);
+            const std::uint8_t outline = static_cast<std::uint8_t>((side ^ sideRow[at - 1]) | (side ^ sideRow[at + 1]) |
                                                                    (side ^ sideAbove[x]) | (side ^ sideBelow[x]));
             const std::uint16_t highStep = std::min<std::uint16_t>(toHighAbove[x] + 1, reach);
             const std::uint16_t lowStep = std::min<std::uint16_t>(toLowAbove[x] + 1, reach);
