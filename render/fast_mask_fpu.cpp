@@ -9,10 +9,6 @@
 
 namespace {
 
-// Columns per strip: the single-precision x of a strip's columns is kept in
-// a table on the stack, and every row of the frame is written strip by strip.
-constexpr std::int32_t kStripColumns = 512;
-
 ShapeBand FpuShapeBand(const FpuMaskSetup& setup) {
     return ShapeBand{setup.percent,    setup.percentReal, setup.percentPast60, setup.lateOffset,
                      setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
@@ -38,16 +34,22 @@ void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std
         const std::int32_t count = width - first < kStripColumns ? width - first : kStripColumns;
         for (std::int32_t k = 0; k < count; ++k) stripX[k] = static_cast<float>(FpuColumnX(setup, first + k));
         const StripColumns columns{stripX, first, first + count, first + FirstColumnNotLeft(stripX, 0, count)};
-        for (std::int32_t i = 0; i < height; ++i) {
+        auto exactByte = [&](std::int32_t i, std::int32_t j) {
             const double y = FpuRowY(setup, i);
-            const double ySquared = y * y;
-            auto exactByte = [&](std::int32_t j) {
-                const double columnX = FpuColumnX(setup, j);
-                return FpuPixelByte(setup, state, columnX, ySquared,
-                                    RevealAngle(columnX, y, kDoubleAngleConstants));
-            };
-            WriteRowStrip(mask + std::size_t(i) * std::size_t(width), columns, static_cast<float>(y),
-                          static_cast<float>(ySquared), limits, setup.insideValue, setup.outsideValue, exactByte);
+            const double columnX = FpuColumnX(setup, j);
+            return FpuPixelByte(setup, state, columnX, y * y, RevealAngle(columnX, y, kDoubleAngleConstants));
+        };
+        for (std::int32_t bandStart = 0; bandStart < height; bandStart += kTileSide) {
+            BandRows band;
+            band.firstRow = bandStart;
+            band.count = height - bandStart < kTileSide ? height - bandStart : kTileSide;
+            for (std::int32_t r = 0; r < band.count; ++r) {
+                const double y = FpuRowY(setup, bandStart + r);
+                band.y[r] = static_cast<float>(y);
+                band.ySquared[r] = static_cast<float>(y * y);
+                band.bytes[r] = mask + std::size_t(bandStart + r) * std::size_t(width);
+            }
+            WriteBandStrip(columns, band, limits, setup.insideValue, setup.outsideValue, exactByte);
         }
     }
 }

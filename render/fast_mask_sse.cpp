@@ -8,10 +8,6 @@
 
 namespace {
 
-// Columns per strip: the running x of a strip's columns is kept in a table
-// on the stack, and every row of the frame is written strip by strip.
-constexpr std::int32_t kStripColumns = 512;
-
 ShapeBand SseShapeBand(const SseMaskSetup& setup) {
     return ShapeBand{setup.percent,          double(setup.percentReal), double(setup.percentPast60),
                      double(setup.lateOffset), setup.radiusScale,       kSingleCurveMargin,
@@ -47,15 +43,23 @@ void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& se
             x = static_cast<float>(double(x) + setup.xStep);
         }
         const StripColumns columns{stripX, first, first + count, first + FirstColumnNotLeft(stripX, 0, count)};
-        for (std::int32_t i = 0; i < height; ++i) {
+        auto exactByte = [&](std::int32_t i, std::int32_t j) {
             const double y = SseRowY(setup, i);
             const float ySquared = static_cast<float>(y * y);
-            auto exactByte = [&](std::int32_t j) {
-                const float columnX = stripX[j - first];
-                return decide(setup, columnX, ySquared, RevealAngle(columnX, y, kSingleAngleConstants));
-            };
-            WriteRowStrip(mask + std::size_t(i) * std::size_t(width), columns, static_cast<float>(y), ySquared,
-                          limits, setup.insideValue, setup.outsideValue, exactByte);
+            const float columnX = stripX[j - first];
+            return decide(setup, columnX, ySquared, RevealAngle(columnX, y, kSingleAngleConstants));
+        };
+        for (std::int32_t bandStart = 0; bandStart < height; bandStart += kTileSide) {
+            BandRows band;
+            band.firstRow = bandStart;
+            band.count = height - bandStart < kTileSide ? height - bandStart : kTileSide;
+            for (std::int32_t r = 0; r < band.count; ++r) {
+                const double y = SseRowY(setup, bandStart + r);
+                band.y[r] = static_cast<float>(y);
+                band.ySquared[r] = static_cast<float>(y * y);
+                band.bytes[r] = mask + std::size_t(bandStart + r) * std::size_t(width);
+            }
+            WriteBandStrip(columns, band, limits, setup.insideValue, setup.outsideValue, exactByte);
         }
     }
 }

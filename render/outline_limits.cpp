@@ -23,16 +23,6 @@ constexpr double kOutsideFactor = 1.0 + 4e-6;
 constexpr double kLargestLimit = 1e38;
 constexpr double kSmallestLimit = 1e-30;
 
-// Angle of the octant's direction at the ratio's arc tangent a: base + sign * a.
-struct OctantAngle {
-    double base;
-    double sign;
-};
-constexpr OctantAngle kOctantAngles[8] = {
-    {0.0, 1.0},       {0.0, -1.0},      {kPi, -1.0},      {-kPi, 1.0},
-    {kPi / 2, -1.0},  {kPi / 2, 1.0},   {-kPi / 2, 1.0},  {-kPi / 2, -1.0},
-};
-
 CurveRange Widened(CurveRange range, double margin) { return {range.low - margin, range.high + margin}; }
 
 // The band formulas are linear and non-decreasing in e and L for K >= 0
@@ -86,13 +76,21 @@ void ComputeOutlineLimits(const ShapeBand& band, OutlineLimits& limits) {
         edge[b] = std::atan(double(b) / double(kRatioBinsPerOctant));
 
     DistanceLimits weakest{INFINITY, -INFINITY};
-    for (std::int32_t octant = 0; octant < 8; ++octant) {
-        const OctantAngle angle = kOctantAngles[octant];
-        for (std::int32_t b = 0; b < kRatioBinsPerOctant; ++b) {
-            const double from = angle.base + angle.sign * edge[b];
-            const double to = angle.base + angle.sign * edge[b + 1];
-            const double low = from < to ? from : to;
-            const double high = from < to ? to : from;
+    for (std::int32_t sector = 0; sector < 8; ++sector) {
+        // Sector s spans the angles -pi + s pi/4 to -pi + (s + 1) pi/4.
+        const bool ratioGrows = (sector % 2) == 0;
+        const double start = -kPi + sector * (kPi / 4);
+        const double end = start + kPi / 4;
+        for (std::int32_t k = 0; k < kRatioBinsPerOctant; ++k) {
+            double low;
+            double high;
+            if (ratioGrows) {
+                low = start + edge[k];
+                high = start + edge[k + 1];
+            } else {
+                low = end - edge[kRatioBinsPerOctant - k];
+                high = end - edge[kRatioBinsPerOctant - 1 - k];
+            }
             const double tLow = CurveParameter(low, band.angleConstants) - kParameterSlack;
             const double tHigh = CurveParameter(high, band.angleConstants) + kParameterSlack;
             const CurveRange earlyRange = Widened(BoundCurve(early, tLow, tHigh), band.curveMargin);
@@ -101,7 +99,7 @@ void ComputeOutlineLimits(const ShapeBand& band, OutlineLimits& limits) {
             double radiusLow;
             double radiusHigh;
             ShapeRadiusRange(band, earlyRange, lateRange, radiusLow, radiusHigh);
-            DistanceLimits& bin = limits.direction[octant * kRatioBinsPerOctant + b];
+            DistanceLimits& bin = limits.direction[sector * kRatioBinsPerOctant + k];
             bin.inside = InsideLimit(radiusLow, band.radiusScale);
             bin.outside = OutsideLimit(radiusHigh, band.radiusScale);
             if (bin.inside < weakest.inside) weakest.inside = bin.inside;

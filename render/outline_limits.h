@@ -1,6 +1,6 @@
 // Where a pixel can lie relative to the outline, decided without its angle:
-// for each of 1024 direction bins (eight octants by the ratio of the smaller
-// to the larger of |x| and |y|), the squared distances below which every
+// for each of 1024 direction bins (eight sectors of the angle, each cut by
+// the ratio of the smaller to the larger of |x| and |y|), the squared distances below which every
 // pixel of the bin is surely inside the shape and above which it is surely
 // outside, for any curve values within the renderer's error of the double
 // curves. Pixels between the two need the exact evaluation.
@@ -23,7 +23,7 @@ struct DistanceLimits {
 };
 
 struct OutlineLimits {
-    DistanceLimits direction[kDirectionBinCount];
+    DistanceLimits direction[kDirectionBinCount];  // by DirectionBin, in the angle's order
     DistanceLimits everyDirection;  // the weakest limits over all bins
 };
 
@@ -49,24 +49,31 @@ constexpr double kDoubleCurveMargin = 1e-9;
 void ComputeOutlineLimits(const ShapeBand& band, OutlineLimits& limits);
 
 // The direction bin of the pixel at (x, y), or -1 for the centre itself.
-// Octants 0 to 3 have |x| >= |y| (x negative: +2, y negative: +1), octants
-// 4 to 7 have |y| > |x| (y negative: +2, x negative: +1).
+// Bins run with the angle from -pi to pi: eight sectors of a quarter of a
+// half turn, each cut into equal steps of the ratio of the smaller to the
+// larger of |x| and |y| (so a bin spans at most 1/128 of a radian).
+// Sectors where that ratio grows with the angle count their bins upwards,
+// the others downwards.
 inline std::int32_t DirectionBin(float x, float y) {
     const float ax = std::fabs(x);
     const float ay = std::fabs(y);
-    std::int32_t octant;
+    std::int32_t sector;
+    bool ratioGrows;
     float ratio;
     if (ax >= ay) {
         if (ax == 0.0f) return -1;
         ratio = ay / ax;
-        octant = (x < 0.0f ? 2 : 0) + (y < 0.0f ? 1 : 0);
+        // x < 0: towards -pi (y < 0) or pi; x > 0: either side of angle 0.
+        sector = x < 0.0f ? (y < 0.0f ? 0 : 7) : (y < 0.0f ? 3 : 4);
+        ratioGrows = (sector == 0 || sector == 4);
     } else {
         ratio = ax / ay;
-        octant = 4 + (y < 0.0f ? 2 : 0) + (x < 0.0f ? 1 : 0);
+        sector = y < 0.0f ? (x < 0.0f ? 1 : 2) : (x < 0.0f ? 6 : 5);
+        ratioGrows = (sector == 2 || sector == 6);
     }
-    std::int32_t bin = static_cast<std::int32_t>(ratio * float(kRatioBinsPerOctant));
-    if (bin >= kRatioBinsPerOctant) bin = kRatioBinsPerOctant - 1;
-    return octant * kRatioBinsPerOctant + bin;
+    std::int32_t step = static_cast<std::int32_t>(ratio * float(kRatioBinsPerOctant));
+    if (step >= kRatioBinsPerOctant) step = kRatioBinsPerOctant - 1;
+    return sector * kRatioBinsPerOctant + (ratioGrows ? step : kRatioBinsPerOctant - 1 - step);
 }
 
 // The sum that the limits bound, formed the same way everywhere.

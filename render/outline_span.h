@@ -1,7 +1,9 @@
-// One row of a mask strip, decided in three tiers: runs wholly inside or
-// outside every possible outline are filled at once, the pixels between
-// them are decided by their direction bin's limits, and only those near the
-// outline are left to the renderer's exact per-pixel evaluation.
+// A band of rows of a mask strip, decided in tiers. Per row, the runs
+// wholly inside or outside every possible outline are filled at once. The
+// pixels between them are taken by tiles of 16 x 16: a tile whose distances
+// and directions put it wholly inside or outside the outline is filled; in
+// the others each pixel is decided by its direction bin's limits, and only
+// those near the outline are left to the renderer's exact evaluation.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +11,28 @@
 
 #include "render/outline_limits.h"
 
-// The single-precision x of the strip's columns, non-decreasing.
+constexpr std::int32_t kTileSide = 16;  // rows per band, columns per tile
+// Columns per strip: the kernels keep the x of a strip's columns in a table
+// on the stack and write every row of the frame strip by strip.
+constexpr std::int32_t kStripColumns = 512;
+constexpr std::int32_t kStripTiles = kStripColumns / kTileSide;
+
+// The single-precision x of a strip's columns, non-decreasing.
 struct StripColumns {
     const float* x;          // x[j - first] for first <= j < end
     std::int32_t first;
     std::int32_t end;
     std::int32_t centre;     // the first column with x >= 0, or end
+};
+
+// Up to kTileSide rows: their y and y*y in single precision, non-decreasing
+// in y, and where their bytes start.
+struct BandRows {
+    std::int32_t count;
+    std::int32_t firstRow;
+    float y[kTileSide];
+    float ySquared[kTileSide];
+    std::uint8_t* bytes[kTileSide];
 };
 
 // The first column of [from, to) that is not left of the centre's axis.
@@ -27,9 +45,8 @@ inline std::int32_t FirstColumnNotLeft(const float* x, std::int32_t from, std::i
     return from;
 }
 
-// The first column of [from, to) where beyond(column) turns from true to
-// false (true once more and then false again is impossible on either side of
-// the centre: the squared distance only falls before it and only grows after).
+// The first column of [from, to) where holds(column) turns false; holds is
+// true on a prefix of the range, false after it.
 template <typename Predicate>
 std::int32_t FirstColumnWhereNot(std::int32_t from, std::int32_t to, Predicate holds) {
     while (from < to) {
@@ -40,56 +57,174 @@ std::int32_t FirstColumnWhereNot(std::int32_t from, std::int32_t to, Predicate h
     return from;
 }
 
-// Decides columns [from, to) one by one; exactByte(j) gives the exact byte.
-template <typename ExactByte>
-void DecideByDirection(std::uint8_t* row, const StripColumns& columns, std::int32_t from, std::int32_t to,
-                       float y, float ySquared, const OutlineLimits& limits, std::uint8_t insideValue,
-                       std::uint8_t outsideValue, ExactByte& exactByte) {
+// A row's runs by the limits over every direction: outside before
+// outsideLeftEnd and from outsideRightStart on, inside from insideStart to
+// insideEnd, undecided between.
+struct RowRuns {
+    std::int32_t outsideLeftEnd;
+    std::int32_t insideStart;
+    std::int32_t insideEnd;
+    std::int32_t outsideRightStart;
+};
+
+// Left of the centre the squared distance falls with the column, right of it
+// it grows (both x*x and the sum round monotonically), so the runs are
+// outside, undecided, inside, undecided, outside.
+inline RowRuns FindRowRuns(const StripColumns& columns, float ySquared, DistanceLimits all) {
     const float* x = columns.x - columns.first;
+    auto surelyOutside = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) > all.outside; };
+    auto surelyInside = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) < all.inside; };
+    auto notSurelyOutside = [&](std::int32_t j) { return !surelyOutside(j); };
+    auto notSurelyInside = [&](std::int32_t j) { return !surelyInside(j); };
+    RowRuns runs;
+    runs.outsideLeftEnd = FirstColumnWhereNot(columns.first, columns.centre, surelyOutside);
+    runs.outsideRightStart = FirstColumnWhereNot(columns.centre, columns.end, notSurelyOutside);
+    runs.insideStart = FirstColumnWhereNot(runs.outsideLeftEnd, columns.centre, notSurelyInside);
+    runs.insideEnd = FirstColumnWhereNot(columns.centre, runs.outsideRightStart, surelyInside);
+    return runs;
+}
+
+enum class TileVerdict : std::uint8_t { Unknown, Inside, Outside, Mixed };
+
+// Limits that hold for every direction bin from first to last (in the
+// angle's order); the weakest limits when that range is wide.
+inline DistanceLimits LimitsOverBins(const OutlineLimits& limits, std::int32_t first, std::int32_t last,
+                                     DistanceLimits combined) {
+    for (std::int32_t bin = first; bin <= last; ++bin) {
+        const DistanceLimits& limit = limits.direction[bin];
+        if (limit.inside < combined.inside) combined.inside = limit.inside;
+        if (limit.outside > combined.outside) combined.outside = limit.outside;
+    }
+    return combined;
+}
+
+constexpr std::int32_t kWidestTileBinRange = 2 * kRatioBinsPerOctant;
+
+// Whether every pixel of the tile's columns [from, to) in the band lies
+// surely inside or surely outside. The pixels' squared distances lie between
+// those of the nearest and the farthest corner; the directions of a
+// rectangle that does not hold the centre lie between those of its corners.
+inline TileVerdict JudgeTile(const StripColumns& columns, const BandRows& band, std::int32_t from,
+                             std::int32_t to, const OutlineLimits& limits) {
+    const float* x = columns.x - columns.first;
+    const float xLow = x[from];
+    const float xHigh = x[to - 1];
+    const float yLow = band.y[0];
+    const float yHigh = band.y[band.count - 1];
+    float nearestSquare = band.ySquared[0];
+    float farthestSquare = band.ySquared[0];
+    for (std::int32_t r = 1; r < band.count; ++r) {
+        if (band.ySquared[r] < nearestSquare) nearestSquare = band.ySquared[r];
+        if (band.ySquared[r] > farthestSquare) farthestSquare = band.ySquared[r];
+    }
+    const float xLowSize = std::fabs(xLow);
+    const float xHighSize = std::fabs(xHigh);
+    const float nearestX = (xLow <= 0.0f && xHigh >= 0.0f) ? 0.0f : (xLowSize < xHighSize ? xLowSize : xHighSize);
+    const float farthestX = xLowSize > xHighSize ? xLowSize : xHighSize;
+    const float nearest = SquaredDistance(nearestX, nearestSquare);
+    const float farthest = SquaredDistance(farthestX, farthestSquare);
+
+    DistanceLimits tile = limits.everyDirection;
+    const bool spansY = yLow <= 0.0f && yHigh >= 0.0f;
+    if (!(spansY && xLow <= 0.0f && xHigh >= 0.0f)) {
+        const std::int32_t corners[4] = {DirectionBin(xLow, yLow), DirectionBin(xLow, yHigh),
+                                         DirectionBin(xHigh, yLow), DirectionBin(xHigh, yHigh)};
+        if (spansY && xHigh < 0.0f) {
+            // Across the negative x axis, where the angle jumps from pi to -pi:
+            // from the upper corners up to the last bin, and from the first
+            // bin up to the lower corners.
+            const std::int32_t upperFrom = corners[1] < corners[3] ? corners[1] : corners[3];
+            const std::int32_t lowerTo = corners[0] > corners[2] ? corners[0] : corners[2];
+            if ((kDirectionBinCount - upperFrom) + lowerTo < kWidestTileBinRange) {
+                DistanceLimits combined{INFINITY, -INFINITY};
+                combined = LimitsOverBins(limits, upperFrom, kDirectionBinCount - 1, combined);
+                tile = LimitsOverBins(limits, 0, lowerTo, combined);
+            }
+        } else {
+            std::int32_t low = corners[0];
+            std::int32_t high = corners[0];
+            for (std::int32_t corner : corners) {
+                if (corner < low) low = corner;
+                if (corner > high) high = corner;
+            }
+            if (high - low < kWidestTileBinRange) tile = LimitsOverBins(limits, low, high, {INFINITY, -INFINITY});
+        }
+    }
+    if (farthest < tile.inside) return TileVerdict::Inside;
+    if (nearest > tile.outside) return TileVerdict::Outside;
+    return TileVerdict::Mixed;
+}
+
+// Decides columns [from, to) of one row one by one; exactByte(row, j) gives
+// the exact byte.
+template <typename ExactByte>
+void DecideByDirection(std::uint8_t* bytes, const float* x, std::int32_t from, std::int32_t to, float y,
+                       float ySquared, const OutlineLimits& limits, std::uint8_t insideValue,
+                       std::uint8_t outsideValue, ExactByte& exactByte, std::int32_t row) {
     for (std::int32_t j = from; j < to; ++j) {
         const float distance = SquaredDistance(x[j], ySquared);
         const std::int32_t bin = DirectionBin(x[j], y);
         if (bin >= 0) {
             const DistanceLimits& limit = limits.direction[bin];
             if (distance < limit.inside) {
-                row[j] = insideValue;
+                bytes[j] = insideValue;
                 continue;
             }
             if (distance > limit.outside) {
-                row[j] = outsideValue;
+                bytes[j] = outsideValue;
                 continue;
             }
         }
-        row[j] = exactByte(j);
+        bytes[j] = exactByte(row, j);
     }
 }
 
-// Writes row[first .. end) of the strip for the row at y.
+// Writes columns [first, end) of the strip, at most kStripColumns, for every
+// row of the band.
 template <typename ExactByte>
-void WriteRowStrip(std::uint8_t* row, const StripColumns& columns, float y, float ySquared,
-                   const OutlineLimits& limits, std::uint8_t insideValue, std::uint8_t outsideValue,
-                   ExactByte& exactByte) {
+void WriteBandStrip(const StripColumns& columns, const BandRows& band, const OutlineLimits& limits,
+                    std::uint8_t insideValue, std::uint8_t outsideValue, ExactByte& exactByte) {
     const float* x = columns.x - columns.first;
-    const DistanceLimits all = limits.everyDirection;
-    auto surelyOutside = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) > all.outside; };
-    auto surelyInside = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) < all.inside; };
-    auto notSurelyOutside = [&](std::int32_t j) { return !surelyOutside(j); };
-    auto notSurelyInside = [&](std::int32_t j) { return !surelyInside(j); };
+    RowRuns runs[kTileSide];
+    for (std::int32_t r = 0; r < band.count; ++r) {
+        runs[r] = FindRowRuns(columns, band.ySquared[r], limits.everyDirection);
+        std::uint8_t* bytes = band.bytes[r];
+        const RowRuns& run = runs[r];
+        if (run.outsideLeftEnd > columns.first)
+            std::memset(bytes + columns.first, outsideValue, std::size_t(run.outsideLeftEnd - columns.first));
+        if (run.insideEnd > run.insideStart)
+            std::memset(bytes + run.insideStart, insideValue, std::size_t(run.insideEnd - run.insideStart));
+        if (columns.end > run.outsideRightStart)
+            std::memset(bytes + run.outsideRightStart, outsideValue, std::size_t(columns.end - run.outsideRightStart));
+    }
 
-    // Left of the centre the squared distance falls with the column, right
-    // of it it grows: outside, between, inside, between, outside.
-    const std::int32_t outsideLeftEnd = FirstColumnWhereNot(columns.first, columns.centre, surelyOutside);
-    const std::int32_t outsideRightStart = FirstColumnWhereNot(columns.centre, columns.end, notSurelyOutside);
-    const std::int32_t insideStart = FirstColumnWhereNot(outsideLeftEnd, columns.centre, notSurelyInside);
-    const std::int32_t insideEnd = FirstColumnWhereNot(columns.centre, outsideRightStart, surelyInside);
+    // Tiles are judged when a row first needs them.
+    TileVerdict verdicts[kStripTiles];
+    for (TileVerdict& verdict : verdicts) verdict = TileVerdict::Unknown;
 
-    if (outsideLeftEnd > columns.first)
-        std::memset(row + columns.first, outsideValue, std::size_t(outsideLeftEnd - columns.first));
-    DecideByDirection(row, columns, outsideLeftEnd, insideStart, y, ySquared, limits, insideValue, outsideValue,
-                      exactByte);
-    if (insideEnd > insideStart) std::memset(row + insideStart, insideValue, std::size_t(insideEnd - insideStart));
-    DecideByDirection(row, columns, insideEnd, outsideRightStart, y, ySquared, limits, insideValue, outsideValue,
-                      exactByte);
-    if (columns.end > outsideRightStart)
-        std::memset(row + outsideRightStart, outsideValue, std::size_t(columns.end - outsideRightStart));
+    for (std::int32_t r = 0; r < band.count; ++r) {
+        std::uint8_t* bytes = band.bytes[r];
+        const std::int32_t spans[2][2] = {{runs[r].outsideLeftEnd, runs[r].insideStart},
+                                          {runs[r].insideEnd, runs[r].outsideRightStart}};
+        for (const auto& span : spans) {
+            std::int32_t j = span[0];
+            while (j < span[1]) {
+                const std::int32_t tile = (j - columns.first) / kTileSide;
+                const std::int32_t tileFrom = columns.first + tile * kTileSide;
+                const std::int32_t tileTo = tileFrom + kTileSide < columns.end ? tileFrom + kTileSide : columns.end;
+                const std::int32_t to = tileTo < span[1] ? tileTo : span[1];
+                TileVerdict& verdict = verdicts[tile];
+                if (verdict == TileVerdict::Unknown) verdict = JudgeTile(columns, band, tileFrom, tileTo, limits);
+                if (verdict == TileVerdict::Inside) {
+                    std::memset(bytes + j, insideValue, std::size_t(to - j));
+                } else if (verdict == TileVerdict::Outside) {
+                    std::memset(bytes + j, outsideValue, std::size_t(to - j));
+                } else {
+                    DecideByDirection(bytes, x, j, to, band.y[r], band.ySquared[r], limits, insideValue,
+                                      outsideValue, exactByte, band.firstRow + r);
+                }
+                j = to;
+            }
+        }
+    }
 }

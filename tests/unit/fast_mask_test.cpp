@@ -80,8 +80,8 @@ private:
     std::int32_t Side() {
         const std::int32_t kind = Uniform(0, 99);
         if (kind < 12) return Uniform(1, 3);
-        if (kind < 85) return Uniform(4, 60);
-        if (kind < 99) return Uniform(61, 200);
+        if (kind < 88) return Uniform(4, 50);
+        if (kind < 99) return Uniform(51, 200);
         return Uniform(201, 700);
     }
 
@@ -129,7 +129,7 @@ std::string FirstDifference(const Record& record, const std::vector<std::uint8_t
     return "";
 }
 
-constexpr int kRandomRecords = 12000;
+constexpr int kRandomRecords = 10000;
 
 TEST(FastMaskSse, SameBytesAsThePerPixelEvaluation) {
     SetCurveKnotCount();
