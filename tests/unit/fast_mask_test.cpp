@@ -106,9 +106,9 @@ private:
             return exact[Uniform(0, int(std::size(exact)) - 1)];
         }
         if (kind < 92) return static_cast<float>(Real(-1.5, 2.5));
-        const float far[] = {-40.0f, 55.5f, 1e6f, -3e9f, 1e20f, std::numeric_limits<float>::infinity(),
+        const float farOff[] = {-40.0f, 55.5f, 1e6f, -3e9f, 1e20f, std::numeric_limits<float>::infinity(),
                              std::numeric_limits<float>::quiet_NaN()};
-        return far[Uniform(0, int(std::size(far)) - 1)];
+        return farOff[Uniform(0, int(std::size(farOff)) - 1)];
     }
 
     std::mt19937 random_;
@@ -132,6 +132,7 @@ std::string FirstDifference(const Record& record, const std::vector<std::uint8_t
 constexpr int kRandomRecords = 10000;
 
 TEST(FastMaskSse, SameBytesAsThePerPixelEvaluation) {
+    [[maybe_unused]] const X87PrecisionScope precision;
     SetCurveKnotCount();
     RecordSource source(0x5EEDu);
     for (int n = 0; n < kRandomRecords; ++n) {
@@ -261,6 +262,7 @@ protected:
         SetCurveKnotCount();
         reciprocalMode = GetParam();
     }
+    const X87PrecisionScope precision_;
 };
 
 // The margin the kernel allows the single-precision curves holds for this
