@@ -13,10 +13,8 @@ struct ByteReader {
     std::uint8_t Byte() { return at < size ? data[at++] : 0; }
     template <typename T>
     void operator()(T& field) {
-        std::uint8_t bytes[sizeof(T)];
-        for (std::uint8_t& byte : bytes) byte = Byte();
         std::uint32_t value = 0;
-        for (std::size_t i = sizeof(T); i-- > 0;) value = (value << 8) | bytes[i];
+        for (std::size_t i = 0; i < sizeof(T); ++i) value |= std::uint32_t{Byte()} << (8 * i);
         if constexpr (sizeof(T) == 1) {
             field = static_cast<T>(value);
         } else {
