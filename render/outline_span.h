@@ -125,12 +125,13 @@ inline TileVerdict JudgeTile(const StripColumns& columns, const BandRows& band, 
     const float farthest = SquaredDistance(farthestX, farthestSquare);
 
     DistanceLimits tile = limits.everyDirection;
-    const bool spansY = yLow <= 0.0f && yHigh >= 0.0f;
-    if (!(spansY && xLow <= 0.0f && xHigh >= 0.0f)) {
+    const bool holdsCentre = xLow <= 0.0f && xHigh >= 0.0f && yLow <= 0.0f && yHigh >= 0.0f;
+    if (!holdsCentre) {
         const std::int32_t corners[4] = {DirectionBin(xLow, yLow), DirectionBin(xLow, yHigh),
                                          DirectionBin(xHigh, yLow), DirectionBin(xHigh, yHigh)};
-        if (spansY && xHigh < 0.0f) {
-            // Across the negative x axis, where the angle jumps from pi to -pi:
+        if (xHigh < 0.0f && yLow < 0.0f && yHigh >= 0.0f) {
+            // Across the negative x axis, where the angle jumps from pi to -pi
+            // (the centre row, y = +0, belongs to pi):
             // from the upper corners up to the last bin, and from the first
             // bin up to the lower corners.
             const std::int32_t upperFrom = corners[1] < corners[3] ? corners[1] : corners[3];

@@ -300,6 +300,102 @@ TEST_P(PerturbedReciprocalTest, FastMaskMatchesThePerPixelMask) {
     }
 }
 
+// Every direction bin's limits enclose the squared scaled shape radius of
+// every direction that falls into it, for the perturbed curves as well:
+// directions all round, on the axes and next to the jump at pi.
+TEST_P(PerturbedReciprocalTest, DirectionBinsEncloseTheShapeRadius) {
+    std::mt19937 random(0xB1u + std::uint32_t(GetParam()));
+    std::uniform_real_distribution<double> angle(-3.14159265358979, 3.14159265358979);
+    for (const Record& record : {Record{640, 480, 0.305f, 0.5f, 0.5f, 0}, Record{333, 77, 0.605f, 0.1f, 0.85f, 0},
+                                 Record{100, 100, 0.705f, 0.0f, 1.0f, 0}, Record{1920, 1080, 0.995f, 0.3f, 0.6f, 0},
+                                 Record{50, 90, 0.015f, 0.9f, 0.2f, 1}, Record{1000, 1000, 2.5f, 0.5f, 0.5f, 0}}) {
+        const RevealFrame frame = FrameOf(record);
+        const SseMaskSetup setup = PerturbedSetup(frame);
+        OutlineLimits limits;
+        ComputeOutlineLimits(ShapeBand{setup.percent, double(setup.percentReal), double(setup.percentPast60),
+                                       double(setup.lateOffset), setup.radiusScale, kSingleCurveMargin,
+                                       kSingleAngleConstants},
+                             limits);
+        for (int n = 0; n < 20000; ++n) {
+            float x;
+            double y;
+            if (n < 8) {
+                const float axes[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+                x = axes[n][0];
+                y = axes[n][1];
+            } else if (n < 2000) {
+                // Just below the negative x axis: angles next to -pi.
+                x = -static_cast<float>(std::ldexp(1.0, n % 40 - 10));
+                y = -std::ldexp(1.0, -(n % 60)) * std::fabs(x);
+            } else {
+                const double a = angle(random);
+                const double length = std::ldexp(1.0, int(random() % 30) - 15);
+                x = static_cast<float>(std::cos(a) * length);
+                y = std::sin(a) * length;
+            }
+            const std::int32_t bin = DirectionBin(x, static_cast<float>(y));
+            ASSERT_GE(bin, 0);
+            const float t = static_cast<float>(
+                CurveParameter(RevealAngle(x, y, kSingleAngleConstants), kSingleAngleConstants));
+            const float early = PerturbedCurve(kCurveKnots, t, kEarlyCurveSelector);
+            const float late = setup.needsLate ? PerturbedCurve(kCurveKnots, t, kLateCurveSelector) : 0.0f;
+            const double radius = ShapeRadius<float>(setup.percent, early, late, setup.percentReal,
+                                                     setup.percentPast60, setup.lateOffset);
+            const double squared = (radius * setup.radiusScale) * (radius * setup.radiusScale);
+            const DistanceLimits limit = limits.direction[bin];
+            if (radius > 0) {
+                EXPECT_LT(limit.inside, squared) << record << " at (" << x << ", " << y << ") bin " << bin;
+                EXPECT_GT(limit.outside, squared) << record << " at (" << x << ", " << y << ") bin " << bin;
+            } else {
+                EXPECT_EQ(limit.inside, -1.0f) << record;
+            }
+            EXPECT_LE(limits.everyDirection.inside, limit.inside);
+            EXPECT_GE(limits.everyDirection.outside, limit.outside);
+        }
+    }
+}
+
+// The same for the x87 path's double curves and constants.
+TEST(FastMaskFpu, DirectionBinsEncloseTheShapeRadius) {
+    std::mt19937 random(0xB2u);
+    std::uniform_real_distribution<double> angle(-3.14159265358979, 3.14159265358979);
+    CurveWorkState state;
+    LoadCurveWorkKnots(state);
+    for (const Record& record : {Record{640, 480, 0.305f, 0.5f, 0.5f, 0}, Record{333, 77, 0.605f, 0.1f, 0.85f, 0},
+                                 Record{100, 100, 0.705f, 0.0f, 1.0f, 0}, Record{1920, 1080, 0.995f, 0.3f, 0.6f, 0}}) {
+        const FpuMaskSetup setup = SetupFpuMask(FrameOf(record), state);
+        OutlineLimits limits;
+        ComputeOutlineLimits(ShapeBand{setup.percent, setup.percentReal, setup.percentPast60, setup.lateOffset,
+                                       setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants},
+                             limits);
+        for (int n = 0; n < 20000; ++n) {
+            double x;
+            double y;
+            if (n < 2000) {
+                // On and next to the axes and the diagonals.
+                const double a = (n % 8) * (3.14159265358979 / 4) - 3.14159265358979 +
+                                 (n / 8 % 5 - 2) * std::ldexp(1.0, -(n / 40));
+                x = (n % 16 == 0) ? 0.0 : std::cos(a);
+                y = std::sin(a);
+            } else {
+                const double a = angle(random);
+                x = std::cos(a);
+                y = std::sin(a);
+            }
+            const std::int32_t bin = DirectionBin(static_cast<float>(x), static_cast<float>(y));
+            ASSERT_GE(bin, 0);
+            const double t = CurveParameter(RevealAngle(x, y, kDoubleAngleConstants), kDoubleAngleConstants);
+            const double early = EvalEarlyCurve(state, t);
+            const double late = setup.needsLate ? EvalLateCurve(state, t) : 0.0;
+            const double radius = ShapeRadius<double>(setup.percent, early, late, setup.percentReal,
+                                                      setup.percentPast60, setup.lateOffset);
+            const double squared = (radius * setup.radiusScale) * (radius * setup.radiusScale);
+            EXPECT_LT(limits.direction[bin].inside, squared) << record << " at (" << x << ", " << y << ")";
+            EXPECT_GT(limits.direction[bin].outside, squared) << record << " at (" << x << ", " << y << ")";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryEndOfTheError, PerturbedReciprocalTest, ::testing::Range(0, 9));
 
 // The curve bounds enclose dense samples of the double curves, and reach them.
