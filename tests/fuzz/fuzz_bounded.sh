@@ -14,7 +14,7 @@ status=0
 tail -n 25 "$log"
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
 elapsed=$(sed -n 's/^stat::total_time_sec[^:]*: *//p;s/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
-echo "fuzzing: ${runs:-?} executions in ${elapsed:-?} s, status $status"
+echo "fuzzing: ${runs:-?} executions in ${elapsed:-?} s, status $status" | tee "$work/summary.txt"
 if [[ $status -ne 0 ]] || compgen -G "$work/artifacts/*" >/dev/null; then
     echo "failing inputs kept in $work/artifacts/:"
     ls -l "$work/artifacts/"
