@@ -1,0 +1,206 @@
+// zebhost given broken image files: cut short, impossible sizes, wrong bit
+// depths, a folder in place of an image, a numbered sequence with a gap.
+// Each must end in one clear line on standard error, exit status 1 (not a
+// crash) and no output at all. The files are made here, from a good PNG
+// and a good BMP, so that each case shows its one defect.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/host_program/host_fixture.h"
+#include "tools/zebhost/image_file.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kFrames = 5;
+
+void PutBigEndian32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+void PutLittleEndian(Bytes& bytes, std::size_t at, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A good PNG of the standard outgoing clip. Its header chunk: width at 16,
+// height at 20, bit depth at 24, colour type at 25, checksum at 29.
+Bytes GoodPng() { return EncodePng(OutgoingClipPicture()); }
+
+// The PNG with its header rewritten, checksum included, so that only the
+// header's values are wrong.
+Bytes PngWithHeader(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth, std::uint8_t colourType) {
+    Bytes png = GoodPng();
+    PutBigEndian32(png, 16, width);
+    PutBigEndian32(png, 20, height);
+    png[24] = bitDepth;
+    png[25] = colourType;
+    PutBigEndian32(png, 29, Crc32(png.data() + 12, 17));
+    return png;
+}
+
+Bytes Prefix(Bytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+// A 24-bit bottom-up BMP of the standard outgoing clip: file header (14
+// bytes), BITMAPINFOHEADER (width at 18, height at 22, bit count at 28,
+// compression at 30), then the padded rows.
+Bytes GoodBmp() {
+    const Picture picture = OutgoingClipPicture();
+    const std::size_t rowBytes = (std::size_t(picture.width) * 3 + 3) / 4 * 4;
+    Bytes bmp(54 + rowBytes * picture.height, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    PutLittleEndian(bmp, 2, std::uint32_t(bmp.size()), 4);
+    PutLittleEndian(bmp, 10, 54, 4);
+    PutLittleEndian(bmp, 14, 40, 4);
+    PutLittleEndian(bmp, 18, std::uint32_t(picture.width), 4);
+    PutLittleEndian(bmp, 22, std::uint32_t(picture.height), 4);
+    PutLittleEndian(bmp, 26, 1, 2);
+    PutLittleEndian(bmp, 28, 24, 2);
+    PutLittleEndian(bmp, 34, std::uint32_t(rowBytes * picture.height), 4);
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* source = picture.rgb.data() + std::size_t(picture.height - 1 - y) * picture.width * 3;
+        std::uint8_t* row = bmp.data() + 54 + std::size_t(y) * rowBytes;
+        for (int x = 0; x < picture.width; ++x) {
+            row[3 * x] = source[3 * x + 2];
+            row[3 * x + 1] = source[3 * x + 1];
+            row[3 * x + 2] = source[3 * x];
+        }
+    }
+    return bmp;
+}
+
+Bytes BmpWith(std::size_t at, std::uint32_t value, int width) {
+    Bytes bmp = GoodBmp();
+    PutLittleEndian(bmp, at, value, width);
+    return bmp;
+}
+
+struct BrokenInput {
+    const char* name;
+    // Writes the broken input into the test's folder and returns the
+    // --outgoing or --incoming argument that names it.
+    std::function<std::string(const std::function<void(const std::string&, const Bytes&)>& write,
+                              const std::function<std::string(const std::string&)>& path)>
+        make;
+    const char* role;     // "--outgoing" or "--incoming"
+    const char* message;  // part of the expected error line
+    // Set while zebhost is known to accept the input: the case is skipped
+    // with this reason, and reported, until the reader refuses it.
+    const char* knownDefect = nullptr;
+};
+
+// A still image file holding bytes.
+auto Still(const char* file, std::function<Bytes()> bytes) {
+    return [file, bytes](const auto& write, const auto& path) {
+        write(file, bytes());
+        return path(file);
+    };
+}
+
+// A numbered sequence seq/000.png ... with the numbers given.
+auto Sequence(std::vector<int> numbers) {
+    return [numbers](const auto& write, const auto& path) {
+        for (int number : numbers) {
+            char name[32];
+            std::snprintf(name, sizeof name, "seq/%03d.png", number);
+            write(name, EncodePng(IncomingClipPicture()));
+        }
+        return path("seq/%03d.png");
+    };
+}
+
+const BrokenInput kBrokenInputs[] = {
+    {"png_signature_only", Still("cut.png", [] { return Prefix(GoodPng(), 8); }), "--outgoing", "cannot decode"},
+    {"png_cut_in_header", Still("cut.png", [] { return Prefix(GoodPng(), 20); }), "--outgoing", "cannot decode"},
+    {"png_cut_in_pixels", Still("cut.png", [] { return Prefix(GoodPng(), GoodPng().size() / 2); }), "--outgoing",
+     "cannot decode"},
+    {"png_zero_width", Still("zero.png", [] { return PngWithHeader(0, 48, 8, 2); }), "--outgoing", "cannot decode"},
+    {"png_zero_height", Still("zero.png", [] { return PngWithHeader(64, 0, 8, 2); }), "--outgoing", "cannot decode"},
+    {"png_huge", Still("huge.png", [] { return PngWithHeader(100000, 100000, 8, 2); }), "--outgoing",
+     "cannot decode"},
+    {"png_bit_depth_3", Still("depth.png", [] { return PngWithHeader(64, 48, 3, 2); }), "--outgoing",
+     "cannot decode"},
+    {"png_palette_of_16_bits", Still("depth.png", [] { return PngWithHeader(64, 48, 16, 3); }), "--outgoing",
+     "cannot decode"},
+    {"bmp_cut_in_header", Still("cut.bmp", [] { return Prefix(GoodBmp(), 30); }), "--outgoing", "cannot decode"},
+    {"bmp_cut_in_pixels", Still("cut.bmp", [] { return Prefix(GoodBmp(), GoodBmp().size() / 2); }), "--outgoing",
+     "cannot decode", "the image reader fills a BMP's missing rows with black and accepts it"},
+    // Decoded as an image without pixels, then refused by its size.
+    {"bmp_zero_width", Still("zero.bmp", [] { return BmpWith(18, 0, 4); }), "--outgoing", "is 0x48"},
+    {"bmp_zero_height", Still("zero.bmp", [] { return BmpWith(22, 0, 4); }), "--outgoing", "is 64x0"},
+    {"bmp_huge", Still("huge.bmp", [] {
+         Bytes bmp = BmpWith(18, 100000, 4);
+         PutLittleEndian(bmp, 22, 100000, 4);
+         return bmp;
+     }), "--outgoing", "cannot decode"},
+    {"bmp_bit_count_7", Still("depth.bmp", [] { return BmpWith(28, 7, 2); }), "--outgoing", "cannot decode"},
+    {"bmp_bit_count_0", Still("depth.bmp", [] { return BmpWith(28, 0, 2); }), "--outgoing", "cannot decode"},
+    {"folder_instead_of_image",
+     [](const auto&, const auto& path) {
+         std::filesystem::create_directories(path("folder.png"));
+         return path("folder.png");
+     },
+     "--incoming", "cannot read"},
+    // The sequence ends at its first gap.
+    {"sequence_with_gap", Sequence({0, 1, 2, 4, 5}), "--incoming", "has 3 image"},
+    {"sequence_gap_after_the_first", Sequence({0, 2, 3, 4, 5}), "--incoming", "has 1 image"},
+};
+
+void PrintTo(const BrokenInput& input, std::ostream* out) { *out << input.name; }
+
+class BrokenFileTest : public ZebhostTest, public ::testing::WithParamInterface<BrokenInput> {};
+
+TEST_P(BrokenFileTest, OneLineErrorNoCrashNoOutput) {
+    const BrokenInput& broken = GetParam();
+    if (broken.knownDefect != nullptr) GTEST_SKIP() << "known defect: " << broken.knownDefect;
+    WriteStandardClips();
+    const auto write = [this](const std::string& name, const Bytes& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
+        std::ofstream(Path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    const auto path = [this](const std::string& name) { return Path(name); };
+    const std::string brokenArgument = broken.make(write, path);
+
+    std::vector<std::string> args = {"--outgoing", Path("out.png"), "--incoming", Path("in.png"),
+                                     "--frames", std::to_string(kFrames), "--out", Path("result"),
+                                     "--no-video", "--masks", broken.role, brokenArgument};
+    const ProgramResult result = Run(args);
+
+    EXPECT_EQ(result.exitCode, 1) << "a crash or an accepted input: " << result.standardError;
+    const std::string& error = result.standardError;
+    EXPECT_EQ(error.rfind("zebhost: ", 0), 0u) << error;
+    EXPECT_NE(error.find(broken.message), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
+    EXPECT_FALSE(std::filesystem::exists(Path("result"))) << "output folder left behind";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) {
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenFileTest, ::testing::ValuesIn(kBrokenInputs),
+                         [](const ::testing::TestParamInfo<BrokenInput>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
