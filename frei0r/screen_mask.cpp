@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "plugin/eff_frame_params.h"
-#include "render/mask_fpu.h"
-#include "render/mask_sse.h"
+#include "render/fast_mask_fpu.h"
+#include "render/fast_mask_sse.h"
 #include "render/reveal_frame.h"
 #include "shape/curve_tables.h"
 
@@ -47,10 +47,10 @@ void BuildScreenMask(const ScreenMaskRequest& request, CurveWorkState& state, st
     const RevealFrame frame = SetupRevealFrame(record);
     if (ResolveMaskRenderer(request.renderer) == MaskRenderer::Sse) {
         SetCurveKnotCount();
-        BuildRevealMaskSse(frame, mask);
+        BuildFastRevealMaskSse(frame, mask);
     } else {
         LoadCurveWorkKnots(state);
-        BuildRevealMaskFpu(frame, state, mask);
+        BuildFastRevealMaskFpu(frame, state, mask);
     }
     ReverseRows(mask, request.width, request.height);
 }
