@@ -219,10 +219,26 @@ void CheckFrameCall(const FrameCallCase& input) {
 
     const BlendByMaskCall& blend = log.blendCalls[0];
     REQUIRE_INVARIANT(blend.destination == destination.bytes() + regionOffset, record);
+    REQUIRE_INVARIANT(blend.outgoing == outgoing.bytes() + regionOffset, record);
+    REQUIRE_INVARIANT(blend.incoming == incoming.bytes() + regionOffset, record);
     REQUIRE_INVARIANT(blend.width == width && blend.height == height && blend.rowStride == rowStride, record);
+    REQUIRE_INVARIANT(blend.blendParam == r.blendParam, record);
     REQUIRE_INVARIANT(blend.weightBytes.size() == std::size_t(width) * std::size_t(height), record);
-    // The reveal mask is hard: only a transform that succeeded softens it.
-    const bool hardMask = !transformRequested || failTransform;
+    // The reveal mask is hard: only a transform that succeeded softens it,
+    // and only then do the flags reach the blend.
+    // The host's own transform refuses some values (a feather too wide).
+    bool hardMask = true;
+    if (transformRequested) {
+        const TransformMaskCall& transform = log.transformCalls[0];
+        REQUIRE_INVARIANT(transform.width == width && transform.height == height, record);
+        REQUIRE_INVARIANT(transform.maskParam == r.maskParam && transform.options == r.options, record);
+        REQUIRE_INVARIANT(transform.hostValue == r.hostValue, record);
+        REQUIRE_INVARIANT(!failTransform || transform.result == transformResult, record);
+        hardMask = transform.result < 0;
+    }
+    const std::int32_t optionFlag = hardMask ? 0 : (r.options & kOptionTransformBits) != 0;
+    const std::int32_t paramFlag = hardMask ? 0 : r.maskParam != 0;
+    REQUIRE_INVARIANT(blend.optionTransformFlag == optionFlag && blend.paramTransformFlag == paramFlag, record);
     for (std::size_t i = 0; hardMask && i < blend.weightBytes.size(); ++i) {
         REQUIRE_INVARIANT(blend.weightBytes[i] == 0x00 || blend.weightBytes[i] == 0xFF, record);
     }

@@ -125,7 +125,8 @@ Seeds MakeSeeds() {
     // Host mask transform: by each trigger, failing, and every scratch fault.
     for (const auto& [name, transform] : std::map<std::string, std::pair<std::uint32_t, std::int32_t>>{
              {"transform-option", {0x10, 0}}, {"transform-options-all", {0x71, 0}}, {"transform-param", {0, 7}},
-             {"transform-negative-param", {0, -3}}, {"no-transform-bits", {0x88, 0}}}) {
+             {"transform-negative-param", {0, -3}}, {"transform-too-wide", {0x10, 100000}},
+             {"transform-most-negative-param", {0, INT32_MIN}}, {"no-transform-bits", {0x88, 0}}}) {
         FrameCallCase c = Frame(20, 1, 1, 16, 12, 0.7f);
         c.options = transform.first;
         c.maskParam = transform.second;
