@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -29,6 +30,8 @@ const TransformRequest kRequests[] = {
     {"OptionBits", 0x30, 0},
     {"Both", 0x41, -2},
 };
+
+void PrintTo(const TransformRequest& request, std::ostream* out) { *out << request.name; }
 
 // White outgoing and black incoming clips: the blend writes each weight into
 // the bytes of its pixel, so the destination shows the mask it was given.
