@@ -1,6 +1,7 @@
 #include "hostlibs/zeb32/blend_by_mask.h"
 
 #include <cstddef>
+#include <cstring>
 
 void BlendRegionUnderMask(std::uint8_t* destination, const std::uint8_t* outgoing,
                           const std::uint8_t* incoming, const std::uint8_t* weightMask,
@@ -15,12 +16,23 @@ void BlendRegionUnderMask(std::uint8_t* destination, const std::uint8_t* outgoin
         std::uint8_t* out = destination + frameRow;
         const std::uint8_t* from = outgoing + frameRow;
         const std::uint8_t* to = incoming + frameRow;
-        for (std::int32_t column = 0; column < width; ++column) {
+        std::int32_t column = 0;
+        while (column < width) {
             const std::uint8_t weight = weights[column];
+            if (weight == 0x00 || weight == 0xFF) {
+                // Runs of a full weight, most of a reveal mask, are copies.
+                std::int32_t end = column + 1;
+                while (end < width && weights[end] == weight) ++end;
+                const std::ptrdiff_t at = 3 * static_cast<std::ptrdiff_t>(column);
+                std::memcpy(out + at, (weight == 0xFF ? from : to) + at, 3 * static_cast<std::size_t>(end - column));
+                column = end;
+                continue;
+            }
             for (int channel = 0; channel < 3; ++channel) {
                 const std::ptrdiff_t at = 3 * static_cast<std::ptrdiff_t>(column) + channel;
                 out[at] = MixByWeight(from[at], to[at], weight);
             }
+            ++column;
         }
     }
 }
