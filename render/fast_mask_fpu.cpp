@@ -29,27 +29,16 @@ void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std
     OutlineLimits limits;
     ComputeOutlineLimits(FpuShapeBand(setup), limits);
 
-    float stripX[kStripColumns];
-    for (std::int32_t first = 0; first < width; first += kStripColumns) {
-        const std::int32_t count = width - first < kStripColumns ? width - first : kStripColumns;
-        for (std::int32_t k = 0; k < count; ++k) stripX[k] = static_cast<float>(FpuColumnX(setup, first + k));
-        const StripColumns columns{stripX, first, first + count, first + FirstColumnNotLeft(stripX, 0, count)};
-        auto exactByte = [&](std::int32_t i, std::int32_t j) {
+    WriteMaskByStrips(
+        width, height, limits, setup.insideValue, setup.outsideValue,
+        [&](std::int32_t first, std::int32_t count, float* x) {
+            for (std::int32_t k = 0; k < count; ++k) x[k] = static_cast<float>(FpuColumnX(setup, first + k));
+        },
+        [&](std::int32_t i) { return FpuRowY(setup, i); },
+        [&](std::int32_t i, std::int32_t j, float) {
             const double y = FpuRowY(setup, i);
-            const double columnX = FpuColumnX(setup, j);
-            return FpuPixelByte(setup, state, columnX, y * y, RevealAngle(columnX, y, kDoubleAngleConstants));
-        };
-        for (std::int32_t bandStart = 0; bandStart < height; bandStart += kTileSide) {
-            BandRows band;
-            band.firstRow = bandStart;
-            band.count = height - bandStart < kTileSide ? height - bandStart : kTileSide;
-            for (std::int32_t r = 0; r < band.count; ++r) {
-                const double y = FpuRowY(setup, bandStart + r);
-                band.y[r] = static_cast<float>(y);
-                band.ySquared[r] = static_cast<float>(y * y);
-                band.bytes[r] = mask + std::size_t(bandStart + r) * std::size_t(width);
-            }
-            WriteBandStrip(columns, band, limits, setup.insideValue, setup.outsideValue, exactByte);
-        }
-    }
+            const double x = FpuColumnX(setup, j);
+            return FpuPixelByte(setup, state, x, y * y, RevealAngle(x, y, kDoubleAngleConstants));
+        },
+        mask);
 }

@@ -33,33 +33,21 @@ void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& se
     OutlineLimits limits;
     ComputeOutlineLimits(SseShapeBand(setup), limits);
 
-    float stripX[kStripColumns];
-    float x = static_cast<float>(setup.xStart);
-    for (std::int32_t first = 0; first < width; first += kStripColumns) {
-        const std::int32_t count = width - first < kStripColumns ? width - first : kStripColumns;
+    float runningX = static_cast<float>(setup.xStart);
+    WriteMaskByStrips(
+        width, height, limits, setup.insideValue, setup.outsideValue,
         // The same running sum on every row, as the per-pixel evaluation forms it.
-        for (std::int32_t k = 0; k < count; ++k) {
-            stripX[k] = x;
-            x = static_cast<float>(double(x) + setup.xStep);
-        }
-        const StripColumns columns{stripX, first, first + count, first + FirstColumnNotLeft(stripX, 0, count)};
-        auto exactByte = [&](std::int32_t i, std::int32_t j) {
+        [&](std::int32_t, std::int32_t count, float* x) {
+            for (std::int32_t k = 0; k < count; ++k) {
+                x[k] = runningX;
+                runningX = static_cast<float>(double(runningX) + setup.xStep);
+            }
+        },
+        [&](std::int32_t i) { return SseRowY(setup, i); },
+        [&](std::int32_t i, std::int32_t, float x) {
             const double y = SseRowY(setup, i);
             const float ySquared = static_cast<float>(y * y);
-            const float columnX = stripX[j - first];
-            return decide(setup, columnX, ySquared, RevealAngle(columnX, y, kSingleAngleConstants));
-        };
-        for (std::int32_t bandStart = 0; bandStart < height; bandStart += kTileSide) {
-            BandRows band;
-            band.firstRow = bandStart;
-            band.count = height - bandStart < kTileSide ? height - bandStart : kTileSide;
-            for (std::int32_t r = 0; r < band.count; ++r) {
-                const double y = SseRowY(setup, bandStart + r);
-                band.y[r] = static_cast<float>(y);
-                band.ySquared[r] = static_cast<float>(y * y);
-                band.bytes[r] = mask + std::size_t(bandStart + r) * std::size_t(width);
-            }
-            WriteBandStrip(columns, band, limits, setup.insideValue, setup.outsideValue, exactByte);
-        }
-    }
+            return decide(setup, x, ySquared, RevealAngle(x, y, kSingleAngleConstants));
+        },
+        mask);
 }

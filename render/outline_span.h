@@ -229,3 +229,32 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
         }
     }
 }
+
+// Writes a whole mask of width x height bytes, strip by strip and band by
+// band. fillStripX(first, count, x) writes the single-precision x of columns
+// first ... first + count - 1, in order; rowY(i) gives row i's y; and
+// exactByte(i, j, x) decides pixel (i, j), whose strip x is x, exactly.
+template <typename FillStripX, typename RowY, typename ExactByte>
+void WriteMaskByStrips(std::int32_t width, std::int32_t height, const OutlineLimits& limits,
+                       std::uint8_t insideValue, std::uint8_t outsideValue, FillStripX fillStripX, RowY rowY,
+                       ExactByte exactByte, std::uint8_t* mask) {
+    float stripX[kStripColumns];
+    for (std::int32_t first = 0; first < width; first += kStripColumns) {
+        const std::int32_t count = width - first < kStripColumns ? width - first : kStripColumns;
+        fillStripX(first, count, stripX);
+        const StripColumns columns{stripX, first, first + count, first + FirstColumnNotLeft(stripX, 0, count)};
+        auto stripExactByte = [&](std::int32_t i, std::int32_t j) { return exactByte(i, j, stripX[j - first]); };
+        for (std::int32_t bandStart = 0; bandStart < height; bandStart += kTileSide) {
+            BandRows band;
+            band.firstRow = bandStart;
+            band.count = height - bandStart < kTileSide ? height - bandStart : kTileSide;
+            for (std::int32_t r = 0; r < band.count; ++r) {
+                const double y = rowY(bandStart + r);
+                band.y[r] = static_cast<float>(y);
+                band.ySquared[r] = static_cast<float>(y * y);
+                band.bytes[r] = mask + std::size_t(bandStart + r) * std::size_t(width);
+            }
+            WriteBandStrip(columns, band, limits, insideValue, outsideValue, stripExactByte);
+        }
+    }
+}
