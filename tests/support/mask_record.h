@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 struct MaskRecord {
     std::int32_t width;
@@ -11,3 +12,8 @@ struct MaskRecord {
     float centerY;
     std::uint32_t options;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const MaskRecord& r) {
+    return out << r.width << "x" << r.height << " progress " << r.progress << " centre (" << r.centerX << ", "
+               << r.centerY << ") options " << r.options;
+}

@@ -23,24 +23,11 @@
 #include "shape/curve_double.h"
 #include "shape/curve_segment.h"
 #include "shape/curve_tables.h"
+#include "tests/support/mask_record.h"
 
 namespace {
 
-struct Record {
-    std::int32_t width;
-    std::int32_t height;
-    float progress;
-    float centerX;
-    float centerY;
-    std::uint32_t options;
-};
-
-std::ostream& operator<<(std::ostream& out, const Record& r) {
-    return out << r.width << "x" << r.height << " progress " << r.progress << " centre (" << r.centerX << ", "
-               << r.centerY << ") options " << r.options;
-}
-
-RevealFrame FrameOf(const Record& record) {
+RevealFrame FrameOf(const MaskRecord& record) {
     EffFrameParams params{};
     params.regionWidth = record.width;
     params.regionHeight = record.height;
@@ -60,8 +47,8 @@ class RecordSource {
 public:
     explicit RecordSource(std::uint32_t seed) : random_(seed) {}
 
-    Record Next() {
-        Record r;
+    MaskRecord Next() {
+        MaskRecord r;
         r.width = Side();
         r.height = Side();
         r.options = std::uint32_t(Uniform(0, 255));
@@ -114,12 +101,12 @@ private:
     std::mt19937 random_;
 };
 
-std::vector<std::uint8_t> Bytes(const Record& record) {
+std::vector<std::uint8_t> Bytes(const MaskRecord& record) {
     return std::vector<std::uint8_t>(std::size_t(record.width) * std::size_t(record.height));
 }
 
 // The first differing byte as "row, column", or empty when equal.
-std::string FirstDifference(const Record& record, const std::vector<std::uint8_t>& expected,
+std::string FirstDifference(const MaskRecord& record, const std::vector<std::uint8_t>& expected,
                             const std::vector<std::uint8_t>& actual) {
     for (std::size_t k = 0; k < expected.size(); ++k) {
         if (expected[k] != actual[k])
@@ -136,7 +123,7 @@ TEST(FastMaskSse, SameBytesAsThePerPixelEvaluation) {
     SetCurveKnotCount();
     RecordSource source(0x5EEDu);
     for (int n = 0; n < kRandomRecords; ++n) {
-        const Record record = source.Next();
+        const MaskRecord record = source.Next();
         const RevealFrame frame = FrameOf(record);
         std::vector<std::uint8_t> expected = Bytes(record);
         std::vector<std::uint8_t> actual = Bytes(record);
@@ -150,7 +137,7 @@ TEST(FastMaskFpu, SameBytesAsThePerPixelEvaluation) {
     [[maybe_unused]] const X87PrecisionScope precision;
     RecordSource source(0xF00Du);
     for (int n = 0; n < kRandomRecords; ++n) {
-        const Record record = source.Next();
+        const MaskRecord record = source.Next();
         const RevealFrame frame = FrameOf(record);
         std::vector<std::uint8_t> expected = Bytes(record);
         std::vector<std::uint8_t> actual = Bytes(record);
@@ -167,9 +154,9 @@ TEST(FastMaskFpu, SameBytesAsThePerPixelEvaluation) {
 TEST(FastMask, SameBytesOnFullFrames) {
     [[maybe_unused]] const X87PrecisionScope precision;
     SetCurveKnotCount();
-    const Record records[] = {{1280, 720, 0.305f, 0.5f, 0.5f, 0},  {1280, 720, 0.705f, 0.1f, 0.85f, 0},
+    const MaskRecord records[] = {{1280, 720, 0.305f, 0.5f, 0.5f, 0},  {1280, 720, 0.705f, 0.1f, 0.85f, 0},
                               {1280, 720, 0.905f, 0.1f, 0.85f, 1}, {1280, 720, 0.995f, 0.5f, 0.5f, 0}};
-    for (const Record& record : records) {
+    for (const MaskRecord& record : records) {
         const RevealFrame frame = FrameOf(record);
         std::vector<std::uint8_t> expected = Bytes(record);
         std::vector<std::uint8_t> actual = Bytes(record);
@@ -288,7 +275,7 @@ TEST_P(PerturbedReciprocalTest, CurvesStayWithinTheMargin) {
 TEST_P(PerturbedReciprocalTest, FastMaskMatchesThePerPixelMask) {
     RecordSource source(0xC0DEu + std::uint32_t(GetParam()));
     for (int n = 0; n < 800; ++n) {
-        const Record record = source.Next();
+        const MaskRecord record = source.Next();
         const RevealFrame frame = FrameOf(record);
         const SseMaskSetup setup = PerturbedSetup(frame);
         std::vector<std::uint8_t> expected = Bytes(record);
@@ -306,9 +293,9 @@ TEST_P(PerturbedReciprocalTest, FastMaskMatchesThePerPixelMask) {
 TEST_P(PerturbedReciprocalTest, DirectionBinsEncloseTheShapeRadius) {
     std::mt19937 random(0xB1u + std::uint32_t(GetParam()));
     std::uniform_real_distribution<double> angle(-3.14159265358979, 3.14159265358979);
-    for (const Record& record : {Record{640, 480, 0.305f, 0.5f, 0.5f, 0}, Record{333, 77, 0.605f, 0.1f, 0.85f, 0},
-                                 Record{100, 100, 0.705f, 0.0f, 1.0f, 0}, Record{1920, 1080, 0.995f, 0.3f, 0.6f, 0},
-                                 Record{50, 90, 0.015f, 0.9f, 0.2f, 1}, Record{1000, 1000, 2.5f, 0.5f, 0.5f, 0}}) {
+    for (const MaskRecord& record : {MaskRecord{640, 480, 0.305f, 0.5f, 0.5f, 0}, MaskRecord{333, 77, 0.605f, 0.1f, 0.85f, 0},
+                                 MaskRecord{100, 100, 0.705f, 0.0f, 1.0f, 0}, MaskRecord{1920, 1080, 0.995f, 0.3f, 0.6f, 0},
+                                 MaskRecord{50, 90, 0.015f, 0.9f, 0.2f, 1}, MaskRecord{1000, 1000, 2.5f, 0.5f, 0.5f, 0}}) {
         const RevealFrame frame = FrameOf(record);
         const SseMaskSetup setup = PerturbedSetup(frame);
         OutlineLimits limits;
@@ -361,8 +348,8 @@ TEST(FastMaskFpu, DirectionBinsEncloseTheShapeRadius) {
     std::uniform_real_distribution<double> angle(-3.14159265358979, 3.14159265358979);
     CurveWorkState state;
     LoadCurveWorkKnots(state);
-    for (const Record& record : {Record{640, 480, 0.305f, 0.5f, 0.5f, 0}, Record{333, 77, 0.605f, 0.1f, 0.85f, 0},
-                                 Record{100, 100, 0.705f, 0.0f, 1.0f, 0}, Record{1920, 1080, 0.995f, 0.3f, 0.6f, 0}}) {
+    for (const MaskRecord& record : {MaskRecord{640, 480, 0.305f, 0.5f, 0.5f, 0}, MaskRecord{333, 77, 0.605f, 0.1f, 0.85f, 0},
+                                 MaskRecord{100, 100, 0.705f, 0.0f, 1.0f, 0}, MaskRecord{1920, 1080, 0.995f, 0.3f, 0.6f, 0}}) {
         const FpuMaskSetup setup = SetupFpuMask(FrameOf(record), state);
         OutlineLimits limits;
         ComputeOutlineLimits(ShapeBand{setup.percent, setup.percentReal, setup.percentPast60, setup.lateOffset,
