@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/host_program/host_fixture.h"
+#include "tools/zebhost/bmp_check.h"
 #include "tools/zebhost/image_file.h"
 
 namespace {
@@ -103,7 +104,7 @@ struct BrokenInput {
                               const std::function<std::string(const std::string&)>& path)>
         make;
     const char* role;     // "--outgoing" or "--incoming"
-    const char* message;  // part of the expected error line
+    const char* message;  // part of the expected error line; "@" starts a path in the test's folder
     // Set while zebhost is known to accept the input: the case is skipped
     // with this reason, and reported, until the reader refuses it.
     const char* knownDefect = nullptr;
@@ -144,10 +145,10 @@ const BrokenInput kBrokenInputs[] = {
      "cannot decode"},
     {"bmp_cut_in_header", Still("cut.bmp", [] { return Prefix(GoodBmp(), 30); }), "--outgoing", "cannot decode"},
     {"bmp_cut_in_pixels", Still("cut.bmp", [] { return Prefix(GoodBmp(), GoodBmp().size() / 2); }), "--outgoing",
-     "cannot decode", "the image reader fills a BMP's missing rows with black and accepts it"},
-    // Decoded as an image without pixels, then refused by its size.
-    {"bmp_zero_width", Still("zero.bmp", [] { return BmpWith(18, 0, 4); }), "--outgoing", "is 0x48"},
-    {"bmp_zero_height", Still("zero.bmp", [] { return BmpWith(22, 0, 4); }), "--outgoing", "is 64x0"},
+     "(file is cut short: 4581 of 9216 bytes of pixel data)"},
+    // The image reader accepts these as images without pixels.
+    {"bmp_zero_width", Still("zero.bmp", [] { return BmpWith(18, 0, 4); }), "--outgoing", "zero.bmp has no pixels (0x48)"},
+    {"bmp_zero_height", Still("zero.bmp", [] { return BmpWith(22, 0, 4); }), "--outgoing", "zero.bmp has no pixels (64x0)"},
     {"bmp_huge", Still("huge.bmp", [] {
          Bytes bmp = BmpWith(18, 100000, 4);
          PutLittleEndian(bmp, 22, 100000, 4);
@@ -162,13 +163,22 @@ const BrokenInput kBrokenInputs[] = {
      },
      "--incoming", "cannot read"},
     // The sequence ends at its first gap.
-    {"sequence_with_gap", Sequence({0, 1, 2, 4, 5}), "--incoming", "has 3 image"},
-    {"sequence_gap_after_the_first", Sequence({0, 2, 3, 4, 5}), "--incoming", "has 1 image"},
+    {"sequence_with_gap", Sequence({0, 1, 2, 4, 5}), "--incoming",
+     "@seq/%03d.png stops at @seq/003.png (missing), the transition needs 5 images"},
+    {"sequence_gap_after_the_first", Sequence({0, 2, 3, 4, 5}), "--incoming",
+     "@seq/%03d.png stops at @seq/001.png (missing), the transition needs 5 images"},
 };
 
 void PrintTo(const BrokenInput& input, std::ostream* out) { *out << input.name; }
 
-class BrokenFileTest : public ZebhostTest, public ::testing::WithParamInterface<BrokenInput> {};
+class BrokenFileTest : public ZebhostTest, public ::testing::WithParamInterface<BrokenInput> {
+protected:
+    std::string ExpandPaths(const std::string& text) const {
+        std::string expanded;
+        for (char c : text) expanded += c == '@' ? Path("") : std::string(1, c);
+        return expanded;
+    }
+};
 
 TEST_P(BrokenFileTest, OneLineErrorNoCrashNoOutput) {
     const BrokenInput& broken = GetParam();
@@ -190,7 +200,7 @@ TEST_P(BrokenFileTest, OneLineErrorNoCrashNoOutput) {
     EXPECT_EQ(result.exitCode, 1) << "a crash or an accepted input: " << result.standardError;
     const std::string& error = result.standardError;
     EXPECT_EQ(error.rfind("zebhost: ", 0), 0u) << error;
-    EXPECT_NE(error.find(broken.message), std::string::npos) << error;
+    EXPECT_NE(error.find(ExpandPaths(broken.message)), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
     EXPECT_FALSE(std::filesystem::exists(Path("result"))) << "output folder left behind";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) {
@@ -202,5 +212,65 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenFileTest, ::testing::ValuesIn(kBrokenInput
                          [](const ::testing::TestParamInfo<BrokenInput>& info) {
                              return std::string(info.param.name);
                          });
+
+// The check for BMP rows cut short, on its own: it must refuse every BMP
+// that lacks even one byte of its rows and pass every complete one.
+struct BmpLength {
+    const char* name;
+    std::function<Bytes()> bytes;
+    const char* reason;  // nullptr: the file passes
+};
+
+const BmpLength kBmpLengths[] = {
+    {"complete", [] { return GoodBmp(); }, nullptr},
+    {"one_byte_short", [] { return Prefix(GoodBmp(), GoodBmp().size() - 1); },
+     "file is cut short: 9215 of 9216 bytes of pixel data"},
+    {"top_down_one_byte_short",
+     [] { return Prefix(BmpWith(22, std::uint32_t(-48), 4), GoodBmp().size() - 1); },
+     "file is cut short: 9215 of 9216 bytes of pixel data"},
+    // 65 pixels of 1 bit: 9 bytes of pixels, padded to 12.
+    {"one_bit_rows_padded",
+     [] { Bytes bmp = BmpWith(18, 65, 4); PutLittleEndian(bmp, 28, 1, 2); return Prefix(bmp, 54 + 12 * 48 - 1); },
+     "file is cut short: 575 of 576 bytes of pixel data"},
+    {"pixel_offset_past_the_end", [] { return BmpWith(10, 100000, 4); },
+     "file is cut short: 0 of 9216 bytes of pixel data"},
+    // Compressed rows have no fixed length; the image reader judges those.
+    {"run_length_compressed_not_judged", [] { return Prefix(BmpWith(30, 1, 4), 100); }, nullptr},
+    {"header_cut_not_judged", [] { return Prefix(GoodBmp(), 24); }, nullptr},
+};
+
+void PrintTo(const BmpLength& length, std::ostream* out) { *out << length.name; }
+
+class BmpLengthTest : public ::testing::TestWithParam<BmpLength> {};
+
+TEST_P(BmpLengthTest, RefusesRowsCutShortOnly) {
+    const Bytes bytes = GetParam().bytes();
+    std::string reason;
+    const bool complete = BmpPixelDataComplete(bytes.data(), bytes.size(), &reason);
+    if (GetParam().reason == nullptr) {
+        EXPECT_TRUE(complete) << reason;
+    } else {
+        EXPECT_FALSE(complete);
+        EXPECT_EQ(reason, GetParam().reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BmpLengthTest, ::testing::ValuesIn(kBmpLengths),
+                         [](const ::testing::TestParamInfo<BmpLength>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class GoodBmpTest : public ZebhostTest {};
+
+// The check passes a complete BMP on to the reader, which decodes it.
+TEST_F(GoodBmpTest, CompleteBmpReadsAsItsPicture) {
+    const Bytes bmp = GoodBmp();
+    std::ofstream(Path("good.bmp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+    Picture picture;
+    std::string error;
+    ASSERT_TRUE(ReadImageFile(Path("good.bmp"), &picture, &error)) << error;
+    EXPECT_EQ(picture.rgb, OutgoingClipPicture().rgb);
+}
 
 }  // namespace

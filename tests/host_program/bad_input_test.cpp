@@ -48,7 +48,7 @@ const BadInput kBadInputs[] = {
     {"unknown_renderer", {"--renderer", "gpu"}, "unknown renderer 'gpu'"},
     {"unknown_option", {"--colour", "red"}, "unknown option '--colour'"},
     {"missing_value", {"--out", "@result", "--frames"}, "--frames needs a value"},
-    {"sequence_too_short", {"--outgoing", "@short/%03d.png"}, "has 3 images, the transition needs 25"},
+    {"sequence_too_short", {"--outgoing", "@short/%03d.png"}, "short/003.png (missing), the transition needs 25 images"},
     {"sequence_missing", {"--outgoing", "@none/%03d.png"}, "no outgoing image matches"},
     {"sequence_bad_pattern", {"--outgoing", "@short/%s.png"}, "exactly one number conversion"},
     // Frames 0 to 2 are written before image 3 turns out to be broken.

@@ -103,10 +103,14 @@ std::string DescribeClip(const ClipSource& clip) {
         case ClipKind::GeneratedB: return "generated clip B";
         case ClipKind::Still: return clip.name + size;
         case ClipKind::Sequence:
-            return clip.name + ", " + std::to_string(clip.imageCount) + " images from " +
+            return clip.name + ", " + ImageCountText(clip.imageCount) + " from " +
                    std::to_string(clip.firstNumber) + size;
     }
     return clip.name;
+}
+
+std::string ImageCountText(int count) {
+    return std::to_string(count) + (count == 1 ? " image" : " images");
 }
 
 std::string SequenceImagePath(const ClipSource& clip, int index) {

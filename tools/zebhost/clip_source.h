@@ -36,4 +36,8 @@ bool ReadClipFrame(const ClipSource& clip, int index, int frameCount, int width,
                    Picture* picture, std::string* error);
 
 // The file name of image number index of a sequence (counted from its first).
+// Image number imageCount is the first one missing.
 std::string SequenceImagePath(const ClipSource& clip, int index);
+
+// "1 image", "3 images".
+std::string ImageCountText(int count);

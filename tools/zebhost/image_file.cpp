@@ -7,6 +7,8 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "tools/zebhost/bmp_check.h"
+
 namespace {
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
@@ -32,9 +34,24 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, st
     return true;
 }
 
-std::string DecodeError(const std::string& path) {
-    const char* reason = stbi_failure_reason();
+std::string DecodeError(const std::string& path, const char* reason) {
     return "cannot decode " + path + " as an image (" + (reason ? reason : "unknown format") + ")";
+}
+
+// What the image reader would accept but is broken all the same: a BMP
+// cut short in its rows, an image without pixels.
+bool CheckBeforeDecoding(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         std::string* error) {
+    std::string reason;
+    if (BmpPixelDataComplete(bytes.data(), bytes.size(), &reason)) return true;
+    *error = DecodeError(path, reason.c_str());
+    return false;
+}
+
+bool CheckHasPixels(const std::string& path, int width, int height, std::string* error) {
+    if (width > 0 && height > 0) return true;
+    *error = path + " has no pixels (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+    return false;
 }
 
 void AppendBytes(void* context, void* data, int size) {
@@ -47,12 +64,16 @@ void AppendBytes(void* context, void* data, int size) {
 
 bool ReadImageFile(const std::string& path, Picture* picture, std::string* error) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes, error)) return false;
+    if (!ReadWholeFile(path, &bytes, error) || !CheckBeforeDecoding(path, bytes, error)) return false;
     int width = 0, height = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
                                             &height, &channels, 3);
     if (pixels == nullptr) {
-        *error = DecodeError(path);
+        *error = DecodeError(path, stbi_failure_reason());
+        return false;
+    }
+    if (!CheckHasPixels(path, width, height, error)) {
+        stbi_image_free(pixels);
         return false;
     }
     picture->width = width;
@@ -64,14 +85,14 @@ bool ReadImageFile(const std::string& path, Picture* picture, std::string* error
 
 bool ReadImageSize(const std::string& path, int* width, int* height, std::string* error) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes, error)) return false;
+    if (!ReadWholeFile(path, &bytes, error) || !CheckBeforeDecoding(path, bytes, error)) return false;
     int channels = 0;
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), width, height,
                                &channels)) {
-        *error = DecodeError(path);
+        *error = DecodeError(path, stbi_failure_reason());
         return false;
     }
-    return true;
+    return CheckHasPixels(path, *width, *height, error);
 }
 
 std::vector<std::uint8_t> EncodePng(const Picture& picture) {

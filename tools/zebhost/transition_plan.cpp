@@ -55,9 +55,9 @@ bool SettleSize(const HostOptions& options, TransitionPlan* plan, std::string* e
 bool CheckSequenceLengths(const TransitionPlan& plan, std::string* error) {
     for (const ClipSource* clip : {&plan.outgoing, &plan.incoming}) {
         if (clip->kind == ClipKind::Sequence && clip->imageCount < plan.frameCount) {
-            *error = clip->role + " sequence " + clip->name + " has " +
-                     std::to_string(clip->imageCount) + " images, the transition needs " +
-                     std::to_string(plan.frameCount);
+            *error = clip->role + " sequence " + clip->name + " stops at " +
+                     SequenceImagePath(*clip, clip->imageCount) + " (missing), the transition needs " +
+                     ImageCountText(plan.frameCount);
             return false;
         }
     }
