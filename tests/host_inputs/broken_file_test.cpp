@@ -241,9 +241,9 @@ const BmpLength kBmpLengths[] = {
 
 void PrintTo(const BmpLength& length, std::ostream* out) { *out << length.name; }
 
-class BmpLengthTest : public ::testing::TestWithParam<BmpLength> {};
+class HostBmpLengthTest : public ::testing::TestWithParam<BmpLength> {};
 
-TEST_P(BmpLengthTest, RefusesRowsCutShortOnly) {
+TEST_P(HostBmpLengthTest, RefusesRowsCutShortOnly) {
     const Bytes bytes = GetParam().bytes();
     std::string reason;
     const bool complete = BmpPixelDataComplete(bytes.data(), bytes.size(), &reason);
@@ -255,15 +255,15 @@ TEST_P(BmpLengthTest, RefusesRowsCutShortOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BmpLengthTest, ::testing::ValuesIn(kBmpLengths),
+INSTANTIATE_TEST_SUITE_P(Table, HostBmpLengthTest, ::testing::ValuesIn(kBmpLengths),
                          [](const ::testing::TestParamInfo<BmpLength>& info) {
                              return std::string(info.param.name);
                          });
 
-class GoodBmpTest : public ZebhostTest {};
+class HostGoodBmpTest : public ZebhostTest {};
 
 // The check passes a complete BMP on to the reader, which decodes it.
-TEST_F(GoodBmpTest, CompleteBmpReadsAsItsPicture) {
+TEST_F(HostGoodBmpTest, CompleteBmpReadsAsItsPicture) {
     const Bytes bmp = GoodBmp();
     std::ofstream(Path("good.bmp"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));

@@ -1,6 +1,7 @@
 // The conversion between pictures and the host's bottom-up, padded frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "tools/zebhost/dib_frame.h"
@@ -49,7 +50,25 @@ TEST_P(DibFrameWidth, BottomRowFirstInBlueGreenRedOrderWithZeroPadding) {
     EXPECT_EQ(back.rgb, picture.rgb);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, DibFrameWidth, ::testing::Values(1, 2, 3, 4, 5, 7));
+// The host keeps its frames from one transition frame to the next: every
+// byte, padding included, must be written again.
+TEST_P(DibFrameWidth, ReusedFrameComesOutAsAFreshOne) {
+    const int width = GetParam();
+    const Picture picture = CodedPicture(width, 3);
+    DibFrame fresh, reused, freshFill, reusedFill;
+    PictureToDib(picture, &fresh);
+    FillDibFrame(&freshFill, width, 3, 10, 20, 30);
+    for (DibFrame* frame : {&reused, &reusedFill}) {
+        FillDibFrame(frame, width, 3, 0, 0, 0);
+        std::fill(frame->bits.begin(), frame->bits.end(), std::uint8_t{0xEE});
+    }
+    PictureToDib(picture, &reused);
+    FillDibFrame(&reusedFill, width, 3, 10, 20, 30);
+    EXPECT_EQ(reused.bits, fresh.bits);
+    EXPECT_EQ(reusedFill.bits, freshFill.bits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, DibFrameWidth, ::testing::Values(1, 2, 3, 4, 5, 7, 8, 9));
 
 TEST(DibFrame, GreyTakesTheTopRowFromTheLastRowInMemory) {
     DibFrame frame;

@@ -25,6 +25,14 @@ inline void ResizePicture(Picture* picture, int width, int height) {
     picture->rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
 }
 
+// The size only, the pixels left as they were: for drawing that sets every
+// pixel, into a picture refilled frame after frame.
+inline void ShapePicture(Picture* picture, int width, int height) {
+    picture->width = width;
+    picture->height = height;
+    picture->rgb.resize(static_cast<std::size_t>(width) * height * 3);
+}
+
 inline std::uint8_t* PixelAt(Picture* picture, int x, int y) {
     return picture->rgb.data() + (static_cast<std::size_t>(y) * picture->width + x) * 3;
 }

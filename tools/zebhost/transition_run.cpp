@@ -37,14 +37,14 @@ Folders FolderNames(const std::string& out) {
 }
 
 // A clip frame converted for the module; a still is converted only once.
-bool FetchClipFrame(const ClipSource& clip, const TransitionPlan& plan, int index, DibFrame* frame,
-                    std::string* error) {
+// picture is the clip's own, kept from frame to frame to save reallocating.
+bool FetchClipFrame(const ClipSource& clip, const TransitionPlan& plan, int index, Picture* picture,
+                    DibFrame* frame, std::string* error) {
     if (clip.kind == ClipKind::Still && !frame->bits.empty()) return true;
-    Picture picture;
-    if (!ReadClipFrame(clip, index, plan.frameCount, plan.width, plan.height, &picture, error)) {
+    if (!ReadClipFrame(clip, index, plan.frameCount, plan.width, plan.height, picture, error)) {
         return false;
     }
-    PictureToDib(picture, frame);
+    PictureToDib(*picture, frame);
     return true;
 }
 
@@ -54,6 +54,7 @@ struct FrameTimes {
 };
 
 struct RunState {
+    Picture outgoingPicture, incomingPicture;
     DibFrame outgoing, incoming, destination;
     // For the masks: with an all-white outgoing and an all-black incoming
     // frame, the blended frame is the mask as the host applied it.
@@ -68,8 +69,8 @@ bool RenderOneFrame(const HostOptions& options, const TransitionPlan& plan,
                     const EffectModule& module, const Folders& folders, int index,
                     RunState* state, std::string* error) {
     Clock::time_point frameStart = Clock::now();
-    if (!FetchClipFrame(plan.outgoing, plan, index, &state->outgoing, error) ||
-        !FetchClipFrame(plan.incoming, plan, index, &state->incoming, error)) {
+    if (!FetchClipFrame(plan.outgoing, plan, index, &state->outgoingPicture, &state->outgoing, error) ||
+        !FetchClipFrame(plan.incoming, plan, index, &state->incomingPicture, &state->incoming, error)) {
         return false;
     }
     // Outside the region the outgoing clip shows.
