@@ -50,16 +50,8 @@ SseMaskSetup SetupSseMask(const RevealFrame& frame) {
     return setup;
 }
 
-// Inside when the band's shape radius in the pixel's direction exceeds its
-// distance from the centre over the radius scale.
 std::uint8_t SsePixelByte(const SseMaskSetup& setup, float x, float ySquared, double angle) {
-    const double distance = std::sqrt(double(x) * double(x) + double(ySquared));
-    const float t = static_cast<float>(CurveParameter(angle, kSingleAngleConstants));
-    const float early = EvalShapeCurveSse(setup.knotCount, t, kEarlyCurveSelector);
-    const float late = setup.needsLate ? EvalShapeCurveSse(setup.knotCount, t, kLateCurveSelector) : 0.0f;
-    const float radius = ShapeRadius<float>(setup.percent, early, late, setup.percentReal,
-                                            setup.percentPast60, setup.lateOffset);
-    return MaskByte(radius, distance / setup.radiusScale, setup.insideValue, setup.outsideValue);
+    return SsePixelByteWith(setup, x, ySquared, angle, EvalShapeCurveSse);
 }
 
 void BuildRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask) {

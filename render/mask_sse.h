@@ -2,9 +2,13 @@
 // single-precision x. Per-pixel evaluation, the definition of the mask.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "render/number_format.h"
+#include "render/reveal_angle.h"
 #include "render/reveal_frame.h"
+#include "shape/curve_tables.h"
 
 // Late minimum m: the smallest of W samples of LateCurve at single(j / (W - 1)).
 float LateMinimumSse(std::int32_t width);
@@ -40,6 +44,20 @@ inline double SseRowY(const SseMaskSetup& setup, std::int32_t row) {
 
 // The mask byte of the pixel at (x, y) whose direction is angle.
 std::uint8_t SsePixelByte(const SseMaskSetup& setup, float x, float ySquared, double angle);
+
+// The same with curve(count, t, selector) for the single-precision curves:
+// inside when the band's shape radius in the pixel's direction exceeds its
+// distance from the centre over the radius scale.
+template <typename Curve>
+std::uint8_t SsePixelByteWith(const SseMaskSetup& setup, float x, float ySquared, double angle, Curve curve) {
+    const double distance = std::sqrt(double(x) * double(x) + double(ySquared));
+    const float t = static_cast<float>(CurveParameter(angle, kSingleAngleConstants));
+    const float early = curve(setup.knotCount, t, kEarlyCurveSelector);
+    const float late = setup.needsLate ? curve(setup.knotCount, t, kLateCurveSelector) : 0.0f;
+    const float radius = ShapeRadius<float>(setup.percent, early, late, setup.percentReal,
+                                            setup.percentPast60, setup.lateOffset);
+    return MaskByte(radius, distance / setup.radiusScale, setup.insideValue, setup.outsideValue);
+}
 
 // Writes W x H bytes of inside or outside values; CurveKnotCount must be set.
 void BuildRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask);

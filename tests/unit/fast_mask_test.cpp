@@ -22,6 +22,7 @@
 #include "shape/curve_bounds.h"
 #include "shape/curve_double.h"
 #include "shape/curve_segment.h"
+#include "shape/curve_sse.h"
 #include "shape/curve_tables.h"
 #include "tests/support/mask_record.h"
 
@@ -183,36 +184,14 @@ float PerturbedReciprocal(float value, int which) {
     return static_cast<float>((1.0 / double(value)) * (1.0 + sign * kBound));
 }
 
-// EvalShapeCurveSse with the perturbed estimate, operation for operation.
+// EvalShapeCurveSse with the perturbed estimate.
 float PerturbedCurve(std::int32_t count, float t, std::int32_t curve) {
-    const CurveSegmentChoice segment = ChooseCurveSegment(CurveKnots, count, t);
-    if (!segment.valid) return 0.0f;
-    const float* knots = CurveKnots;
-    const float* values = (curve == kEarlyCurveSelector) ? EarlyCurve : LateCurve;
-    const std::int32_t i = segment.index;
-    const std::int32_t before = segment.beforeIndex;
-    const std::int32_t afterNext = segment.afterNextIndex;
-    const float r = PerturbedReciprocal(knots[i + 1] - knots[i], 0);
-    const float r0 = PerturbedReciprocal(knots[i + 1] - knots[before], 1);
-    const float r1 = PerturbedReciprocal(knots[afterNext] - knots[i], 2);
-    const float secant = (values[i + 1] - values[i]) * r;
-    const float m0 = (values[i + 1] - values[before]) * r0;
-    const float m1 = (values[afterNext] - values[i]) * r1;
-    const float c2 = ((3.0f * secant - m1) - 2.0f * m0) * r;
-    const float c3 = ((-2.0f * secant + (m1 + m0)) * r) * r;
-    const float u = t - knots[i];
-    return ((c3 * u + c2) * u + m0) * u + values[i];
+    return EvalShapeCurveWith(count, t, curve, PerturbedReciprocal);
 }
 
 // SsePixelByte on the perturbed curves.
 std::uint8_t PerturbedPixelByte(const SseMaskSetup& setup, float x, float ySquared, double angle) {
-    const double distance = std::sqrt(double(x) * double(x) + double(ySquared));
-    const float t = static_cast<float>(CurveParameter(angle, kSingleAngleConstants));
-    const float early = PerturbedCurve(setup.knotCount, t, kEarlyCurveSelector);
-    const float late = setup.needsLate ? PerturbedCurve(setup.knotCount, t, kLateCurveSelector) : 0.0f;
-    const float radius = ShapeRadius<float>(setup.percent, early, late, setup.percentReal, setup.percentPast60,
-                                            setup.lateOffset);
-    return MaskByte(radius, distance / setup.radiusScale, setup.insideValue, setup.outsideValue);
+    return SsePixelByteWith(setup, x, ySquared, angle, PerturbedCurve);
 }
 
 // SetupSseMask with the late minimum taken on the perturbed curve.
