@@ -19,18 +19,9 @@
 #include <tuple>
 #include <vector>
 
-#include "render/fast_mask_fpu.h"
-#include "render/fast_mask_sse.h"
-#include "render/mask_fpu.h"
-#include "render/mask_sse.h"
-#include "render/reveal_frame.h"
-#include "shape/curve_double.h"
-#include "shape/curve_tables.h"
+#include "render/build_mask.h"
 
 namespace {
-
-enum class Renderer { Sse, Fpu };
-enum class Kernel { Fast, PerPixel };
 
 struct Size {
     std::int32_t width;
@@ -45,30 +36,11 @@ constexpr Size kSizes[] = {{1920, 1080}, {3840, 2160}};
 constexpr Centre kCentres[] = {{0.5f, 0.5f}, {0.1f, 0.85f}};
 constexpr bool kReverse[] = {false, true};
 
-// The record's reveal percent K for progress just above K / 100.
-RevealFrame FrameAt(Size size, Centre centre, bool reverse, std::int32_t percent) {
-    EffFrameParams params{};
-    params.regionWidth = size.width;
-    params.regionHeight = size.height;
-    params.centerX = centre.x;
-    params.centerY = centre.y;
-    params.options = reverse ? 1u : 0u;
+// The reveal percent K for progress just above K / 100.
+MaskRequest RequestAt(Size size, Centre centre, bool reverse, std::int32_t percent) {
     const std::int32_t progressPercent = reverse ? 100 - percent : percent;
-    params.progress = static_cast<float>((progressPercent + 0.5) / 100.0);
-    return SetupRevealFrame(params);
-}
-
-void BuildMask(Renderer renderer, Kernel kernel, const RevealFrame& frame, std::uint8_t* mask) {
-    if (renderer == Renderer::Sse) {
-        SetCurveKnotCount();
-        if (kernel == Kernel::Fast) BuildFastRevealMaskSse(frame, mask);
-        else BuildRevealMaskSse(frame, mask);
-    } else {
-        CurveWorkState state;
-        LoadCurveWorkKnots(state);
-        if (kernel == Kernel::Fast) BuildFastRevealMaskFpu(frame, state, mask);
-        else BuildRevealMaskFpu(frame, state, mask);
-    }
+    const float progress = static_cast<float>((progressPercent + 0.5) / 100.0);
+    return MaskRequest{size.width, size.height, progress, centre.x, centre.y, reverse};
 }
 
 std::vector<std::int32_t> Percents(std::int32_t step) {
@@ -80,7 +52,7 @@ std::vector<std::int32_t> Percents(std::int32_t step) {
 std::int32_t PerPixelStep(Size size) { return size.width > 1920 ? 14 : 7; }
 
 // Seconds per frame of every run, for the summary.
-using RunKey = std::tuple<int, int, int, bool, int>;  // renderer, kernel or -1 memset, size, reverse, centre
+using RunKey = std::tuple<int, int, int, bool, int>;  // renderer, evaluation or -1 memset, size, reverse, centre
 std::map<RunKey, double>& Results() {
     static std::map<RunKey, double> results;
     return results;
@@ -91,11 +63,11 @@ std::map<RunKey, double>& FastOnSubset() {
     return results;
 }
 
-double SecondsPerFrame(Renderer renderer, Kernel kernel, Size size, Centre centre, bool reverse,
+double SecondsPerFrame(MaskKernel kernel, Size size, Centre centre, bool reverse,
                        const std::vector<std::int32_t>& percents, std::vector<std::uint8_t>& mask) {
     const auto start = std::chrono::steady_clock::now();
     for (std::int32_t percent : percents) {
-        BuildMask(renderer, kernel, FrameAt(size, centre, reverse, percent), mask.data());
+        BuildMask(kernel, RequestAt(size, centre, reverse, percent), mask.data());
         benchmark::DoNotOptimize(mask.data());
         benchmark::ClobberMemory();
     }
@@ -103,16 +75,15 @@ double SecondsPerFrame(Renderer renderer, Kernel kernel, Size size, Centre centr
     return elapsed.count() / double(percents.size());
 }
 
-void MaskBenchmark(benchmark::State& state, Renderer renderer, Kernel kernel, int sizeIndex, bool reverse,
-                   int centreIndex) {
+void MaskBenchmark(benchmark::State& state, MaskKernel kernel, int sizeIndex, bool reverse, int centreIndex) {
     const Size size = kSizes[sizeIndex];
     const Centre centre = kCentres[centreIndex];
-    const std::vector<std::int32_t> percents = Percents(kernel == Kernel::Fast ? 1 : PerPixelStep(size));
+    const std::vector<std::int32_t> percents = Percents(kernel.evaluation == Evaluation::Fast ? 1 : PerPixelStep(size));
     std::vector<std::uint8_t> mask(std::size_t(size.width) * std::size_t(size.height));
     double total = 0.0;
     std::int64_t frames = 0;
     for (auto _ : state) {
-        const double perFrame = SecondsPerFrame(renderer, kernel, size, centre, reverse, percents, mask);
+        const double perFrame = SecondsPerFrame(kernel, size, centre, reverse, percents, mask);
         state.SetIterationTime(perFrame * double(percents.size()));
         total += perFrame * double(percents.size());
         frames += std::int64_t(percents.size());
@@ -120,14 +91,14 @@ void MaskBenchmark(benchmark::State& state, Renderer renderer, Kernel kernel, in
     const double perFrame = total / double(frames);
     state.counters["ms_per_frame"] = perFrame * 1e3;
     state.counters["frames"] = double(frames);
-    const RunKey key{int(renderer), int(kernel), sizeIndex, reverse, centreIndex};
+    const RunKey key{int(kernel.renderer), int(kernel.evaluation), sizeIndex, reverse, centreIndex};
     Results()[key] = perFrame;
-    if (kernel == Kernel::Fast) {
+    if (kernel.evaluation == Evaluation::Fast) {
         // The same subset of percents as the per-pixel run, for a like-for-like ratio.
         const std::vector<std::int32_t> subset = Percents(PerPixelStep(size));
         double best = 1e30;
         for (int repeat = 0; repeat < 5; ++repeat) {
-            const double seconds = SecondsPerFrame(renderer, kernel, size, centre, reverse, subset, mask);
+            const double seconds = SecondsPerFrame(kernel, size, centre, reverse, subset, mask);
             if (seconds < best) best = seconds;
         }
         FastOnSubset()[key] = best;
@@ -167,19 +138,20 @@ void RegisterAll() {
             ->Unit(benchmark::kMillisecond);
     }
     for (Renderer renderer : {Renderer::Sse, Renderer::Fpu}) {
-        for (Kernel kernel : {Kernel::Fast, Kernel::PerPixel}) {
+        for (Evaluation evaluation : {Evaluation::Fast, Evaluation::PerPixel}) {
             for (int sizeIndex = 0; sizeIndex < 2; ++sizeIndex) {
                 for (bool reverse : kReverse) {
                     for (int centreIndex = 0; centreIndex < 2; ++centreIndex) {
-                        const std::string name = std::string(kernel == Kernel::Fast ? "Fast" : "PerPixel") + "/" +
-                                                 (renderer == Renderer::Sse ? "Sse" : "Fpu") + "/" +
+                        const std::string name = std::string(EvaluationName(evaluation)) + "/" +
+                                                 RendererName(renderer) + "/" +
                                                  SizeName(sizeIndex) + "/" + (reverse ? "reverse" : "normal") +
                                                  "/" + CentreName(centreIndex);
-                        auto* run = benchmark::RegisterBenchmark(name.c_str(), MaskBenchmark, renderer, kernel,
-                                                                 sizeIndex, reverse, centreIndex);
+                        auto* run = benchmark::RegisterBenchmark(name.c_str(), MaskBenchmark,
+                                                                 MaskKernel{renderer, evaluation}, sizeIndex,
+                                                                 reverse, centreIndex);
                         run->UseManualTime()->Unit(benchmark::kMillisecond);
                         // One sweep of the per-pixel evaluation takes seconds.
-                        if (kernel == Kernel::PerPixel) run->Iterations(1);
+                        if (evaluation == Evaluation::PerPixel) run->Iterations(1);
                     }
                 }
             }
@@ -197,8 +169,8 @@ void PrintSummary() {
         for (int sizeIndex = 0; sizeIndex < 2; ++sizeIndex) {
             for (bool reverse : kReverse) {
                 for (int centreIndex = 0; centreIndex < 2; ++centreIndex) {
-                    const RunKey fastKey{renderer, int(Kernel::Fast), sizeIndex, reverse, centreIndex};
-                    const RunKey slowKey{renderer, int(Kernel::PerPixel), sizeIndex, reverse, centreIndex};
+                    const RunKey fastKey{renderer, int(Evaluation::Fast), sizeIndex, reverse, centreIndex};
+                    const RunKey slowKey{renderer, int(Evaluation::PerPixel), sizeIndex, reverse, centreIndex};
                     const auto fast = results.find(fastKey);
                     if (fast == results.end()) continue;
                     const auto slow = results.find(slowKey);
@@ -206,7 +178,7 @@ void PrintSummary() {
                     const double slowMs = slow == results.end() ? 0.0 : slow->second * 1e3;
                     const double subset = FastOnSubset()[fastKey];
                     std::printf("%-4s %-10s %-8s %-15s %10.3f %12.2f %10.1f %10.1f %10.1f\n",
-                                renderer == 0 ? "Sse" : "Fpu", SizeName(sizeIndex).c_str(),
+                                RendererName(Renderer(renderer)), SizeName(sizeIndex).c_str(),
                                 reverse ? "reverse" : "normal", CentreName(centreIndex).c_str(), fast->second * 1e3,
                                 slowMs, slowMs / (fast->second * 1e3), slowMs / (subset * 1e3),
                                 floor == results.end() ? 0.0 : fast->second / floor->second);

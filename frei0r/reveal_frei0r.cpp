@@ -18,7 +18,6 @@ extern "C" {
 #include "frei0r/edge_feather.h"
 #include "frei0r/screen_mask.h"
 #include "frei0r/weighted_mix.h"
-#include "shape/curve_double.h"
 
 #define REVEAL_FREI0R_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -27,13 +26,13 @@ namespace {
 enum ParamIndex { kParamCentre, kParamReverse, kParamSoftness, kParamRenderer, kParamCount };
 
 struct RendererName {
-    MaskRenderer renderer;
+    RendererChoice renderer;
     const char* name;
 };
 const RendererName kRendererNames[] = {
-    {MaskRenderer::Automatic, "auto"}, {MaskRenderer::Sse, "sse"}, {MaskRenderer::Fpu, "fpu"}};
+    {RendererChoice::Automatic, "auto"}, {RendererChoice::Sse, "sse"}, {RendererChoice::Fpu, "fpu"}};
 
-const char* NameOfRenderer(MaskRenderer renderer) {
+const char* NameOfRenderer(RendererChoice renderer) {
     for (const RendererName& entry : kRendererNames)
         if (entry.renderer == renderer) return entry.name;
     return kRendererNames[0].name;
@@ -46,8 +45,7 @@ struct RevealInstance {
     double centreY = 0.5;
     bool reverse = false;
     double softness = 0.0;
-    MaskRenderer renderer = MaskRenderer::Automatic;
-    CurveWorkState curveState;
+    RendererChoice renderer = RendererChoice::Automatic;
     std::vector<std::uint8_t> mask;
     std::vector<std::uint8_t> featheredMask;
     std::vector<std::uint8_t> featherScratch;
@@ -202,7 +200,7 @@ REVEAL_FREI0R_EXPORT void f0r_update2(f0r_instance_t handle, double time, const 
                                     static_cast<float>(instance.centreY),
                                     instance.reverse,
                                     instance.renderer};
-    BuildScreenMask(request, instance.curveState, instance.mask.data());
+    BuildScreenMask(request, instance.mask.data());
     const std::uint8_t* weights = instance.mask.data();
     const std::int32_t radius = FeatherRadius(instance.softness, instance.width, instance.height);
     if (radius > 0) {

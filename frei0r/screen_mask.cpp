@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "plugin/eff_frame_params.h"
-#include "render/fast_mask_fpu.h"
-#include "render/fast_mask_sse.h"
-#include "render/reveal_frame.h"
-#include "shape/curve_tables.h"
+#include "render/build_mask.h"
 
 namespace {
 
@@ -29,28 +25,18 @@ void ReverseRows(std::uint8_t* mask, std::int32_t width, std::int32_t height) {
 
 }  // namespace
 
-MaskRenderer ResolveMaskRenderer(MaskRenderer choice) {
-    if (choice != MaskRenderer::Automatic) return choice;
-    return ProcessorHasSse() ? MaskRenderer::Sse : MaskRenderer::Fpu;
+RendererChoice ResolveRendererChoice(RendererChoice choice) {
+    if (choice != RendererChoice::Automatic) return choice;
+    return ProcessorHasSse() ? RendererChoice::Sse : RendererChoice::Fpu;
 }
 
-void BuildScreenMask(const ScreenMaskRequest& request, CurveWorkState& state, std::uint8_t* mask) {
-    // The record's centerY counts from the region's last row in memory,
-    // which is the picture's top edge: the same sense as a top-down y.
-    EffFrameParams record{};
-    record.regionWidth = request.width;
-    record.regionHeight = request.height;
-    record.progress = request.progress;
-    record.centerX = request.centreX;
-    record.centerY = request.centreY;
-    record.options = request.reverse ? kOptionReverse : 0u;
-    const RevealFrame frame = SetupRevealFrame(record);
-    if (ResolveMaskRenderer(request.renderer) == MaskRenderer::Sse) {
-        SetCurveKnotCount();
-        BuildFastRevealMaskSse(frame, mask);
-    } else {
-        LoadCurveWorkKnots(state);
-        BuildFastRevealMaskFpu(frame, state, mask);
-    }
+void BuildScreenMask(const ScreenMaskRequest& request, std::uint8_t* mask) {
+    // The mask's centreY counts from its last row, which is the picture's
+    // top edge: the same sense as a top-down y.
+    const MaskRequest plain{request.width,   request.height,  request.progress,
+                            request.centreX, request.centreY, request.reverse};
+    const Renderer renderer =
+        ResolveRendererChoice(request.renderer) == RendererChoice::Sse ? Renderer::Sse : Renderer::Fpu;
+    BuildMask(MaskKernel{renderer, Evaluation::Fast}, plain, mask);
     ReverseRows(mask, request.width, request.height);
 }

@@ -3,7 +3,7 @@
 #include "plugin/exports.h"
 
 #include "host/host_api.h"
-#include "render/apply_effect.h"
+#include "plugin/apply_effect.h"
 
 namespace {
 

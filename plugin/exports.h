@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "plugin/eff_frame_params.h"
-#include "plugin/eff_info.h"
+#include "host/eff_frame_params.h"
+#include "host/eff_info.h"
 
 #if defined(_WIN32) && defined(__i386__)
 // A host may call with only 4-byte stack alignment.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/eff_frame_params.h"
+#include "host/eff_frame_params.h"
 
 // The region of the three frames that one call renders: pointers to its first
 // pixel in each frame, the frames' shared row stride and the region's size.

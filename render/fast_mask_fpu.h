@@ -8,5 +8,5 @@
 #include "render/reveal_frame.h"
 #include "shape/curve_double.h"
 
-// Writes W x H bytes; LoadCurveWorkKnots must have run on state.
+// Writes W x H bytes on the working state that build_mask.h prepares.
 void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std::uint8_t* mask);

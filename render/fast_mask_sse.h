@@ -8,13 +8,10 @@
 #include "render/mask_sse.h"
 #include "render/reveal_frame.h"
 
-// The exact byte of one pixel, as SsePixelByte gives it.
-using SsePixelDecision = std::uint8_t (*)(const SseMaskSetup& setup, float x, float ySquared, double angle);
-
-// Writes W x H bytes; CurveKnotCount must be set.
+// Writes W x H bytes; build_mask.h sets the knot count it reads.
 void BuildFastRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask);
 
-// The same on a given setup, with decide for the pixels near the outline:
-// lets a test stand in curves of another processor's reciprocal estimate.
+// The same on a given setup, with decide for the pixels near the outline, as
+// BuildRevealMaskSseWith takes them.
 void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
                                 std::uint8_t* mask);

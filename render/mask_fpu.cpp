@@ -16,12 +16,12 @@ double LateMinimumFpu(CurveWorkState& state, std::int32_t width) {
     return minimum;
 }
 
-std::int32_t CentreColumnFpu(float centerX, std::int32_t width) {
-    return TruncToInt32(double(centerX) * double(width - 1));
+std::int32_t CentreColumnFpu(float centreX, std::int32_t width) {
+    return TruncToInt32(double(centreX) * double(width - 1));
 }
 
-std::int32_t CentreRowFpu(float centerY, std::int32_t height) {
-    return TruncToInt32((1.0 - double(centerY)) * double(height - 1));
+std::int32_t CentreRowFpu(float centreY, std::int32_t height) {
+    return TruncToInt32((1.0 - double(centreY)) * double(height - 1));
 }
 
 FpuMaskSetup SetupFpuMask(const RevealFrame& frame, CurveWorkState& state) {
@@ -35,8 +35,8 @@ FpuMaskSetup SetupFpuMask(const RevealFrame& frame, CurveWorkState& state) {
     setup.radiusScale = frame.radiusScale;
     setup.insideValue = frame.insideValue;
     setup.outsideValue = frame.outsideValue;
-    setup.centreColumn = CentreColumnFpu(frame.centerX, frame.width);
-    setup.centreRow = CentreRowFpu(frame.centerY, frame.height);
+    setup.centreColumn = CentreColumnFpu(frame.centreX, frame.width);
+    setup.centreRow = CentreRowFpu(frame.centreY, frame.height);
     setup.lastColumn = double(frame.width - 1);
     setup.lastRow = double(frame.height - 1);
     return setup;

@@ -10,8 +10,8 @@
 // Late minimum m: the smallest of W samples of LateCurve at j / (W - 1).
 double LateMinimumFpu(CurveWorkState& state, std::int32_t width);
 // trunc(cx x (W - 1)) and trunc((1 - cy) x (H - 1)) in double.
-std::int32_t CentreColumnFpu(float centerX, std::int32_t width);
-std::int32_t CentreRowFpu(float centerY, std::int32_t height);
+std::int32_t CentreColumnFpu(float centreX, std::int32_t width);
+std::int32_t CentreRowFpu(float centreY, std::int32_t height);
 
 // Everything of an x87 mask that depends on the frame alone.
 struct FpuMaskSetup {
@@ -29,7 +29,7 @@ struct FpuMaskSetup {
     double lastRow;        // H - 1
 };
 
-// Evaluates the late minimum on state; LoadCurveWorkKnots must have run.
+// Evaluates the late minimum on the working state that build_mask.h prepares.
 FpuMaskSetup SetupFpuMask(const RevealFrame& frame, CurveWorkState& state);
 
 inline double FpuColumnX(const FpuMaskSetup& setup, std::int32_t column) {
@@ -43,5 +43,5 @@ inline double FpuRowY(const FpuMaskSetup& setup, std::int32_t row) {
 std::uint8_t FpuPixelByte(const FpuMaskSetup& setup, CurveWorkState& state, double x, double ySquared,
                           double angle);
 
-// Writes W x H bytes; LoadCurveWorkKnots must have run on state.
+// Writes W x H bytes.
 void BuildRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std::uint8_t* mask);

@@ -10,11 +10,15 @@
 #include "render/reveal_frame.h"
 #include "shape/curve_tables.h"
 
+// A single-precision curve evaluator with the arguments of EvalShapeCurveSse.
+using SseCurve = float (*)(std::int32_t count, float t, std::int32_t curve);
+
 // Late minimum m: the smallest of W samples of LateCurve at single(j / (W - 1)).
 float LateMinimumSse(std::int32_t width);
+float LateMinimumSseWith(std::int32_t width, SseCurve curve);
 // trunc(single(cx x single(W - 1))) and trunc(single(single(1 - cy) x single(H - 1))).
-std::int32_t CentreColumnSse(float centerX, std::int32_t width);
-std::int32_t CentreRowSse(float centerY, std::int32_t height);
+std::int32_t CentreColumnSse(float centreX, std::int32_t width);
+std::int32_t CentreRowSse(float centreY, std::int32_t height);
 
 // Everything of an SSE mask that depends on the frame alone.
 struct SseMaskSetup {
@@ -34,8 +38,11 @@ struct SseMaskSetup {
     double lastRow;        // H - 1
 };
 
-// Evaluates the late minimum; CurveKnotCount must be set.
+// Evaluates the late minimum on the knot count that build_mask.h sets.
 SseMaskSetup SetupSseMask(const RevealFrame& frame);
+// The same on another evaluator's curves: lets a test stand in curves of
+// another processor's reciprocal estimate.
+SseMaskSetup SetupSseMaskWith(const RevealFrame& frame, SseCurve curve);
 
 // y of row i: ((i - cr) x 2) / (H - 1).
 inline double SseRowY(const SseMaskSetup& setup, std::int32_t row) {
@@ -59,5 +66,11 @@ std::uint8_t SsePixelByteWith(const SseMaskSetup& setup, float x, float ySquared
     return MaskByte(radius, distance / setup.radiusScale, setup.insideValue, setup.outsideValue);
 }
 
-// Writes W x H bytes of inside or outside values; CurveKnotCount must be set.
+// The exact byte of one pixel, as SsePixelByte gives it.
+using SsePixelDecision = std::uint8_t (*)(const SseMaskSetup& setup, float x, float ySquared, double angle);
+
+// Writes W x H bytes of inside or outside values.
 void BuildRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask);
+// The same on a given setup, with decide for every pixel.
+void BuildRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+                            std::uint8_t* mask);

@@ -4,14 +4,14 @@
 
 #include "render/number_format.h"
 
-std::int64_t RevealPercent(float progress, std::uint32_t options) {
+std::int64_t RevealPercent(float progress, bool reverse) {
     const std::int64_t percent = TruncToInt32(double(progress) * 100.0);
-    return (options & kOptionReverse) ? 100 - percent : percent;
+    return reverse ? 100 - percent : percent;
 }
 
-double RadiusScale(float centerX, float centerY) {
-    const double cx = centerX;
-    const double cy = centerY;
+double RadiusScale(float centreX, float centreY) {
+    const double cx = centreX;
+    const double cy = centreY;
     const std::int64_t dy = cy >= 0.5 ? TruncToInt32(120.0 * cy) : TruncToInt32(120.0 * (1.0 - cy));
     const std::int64_t dx = cx >= 0.5 ? TruncToInt32(160.0 * cx) : TruncToInt32(160.0 * (1.0 - cx));
     // Each square is below 2^62, so their sum fits unsigned 64 bits for any centre.
@@ -21,16 +21,15 @@ double RadiusScale(float centerX, float centerY) {
     return scale < 1.0 ? 1.0 : scale;
 }
 
-RevealFrame SetupRevealFrame(const EffFrameParams& params) {
+RevealFrame SetupRevealFrame(const MaskRequest& request) {
     RevealFrame frame;
-    frame.width = params.regionWidth;
-    frame.height = params.regionHeight;
-    frame.centerX = params.centerX;
-    frame.centerY = params.centerY;
-    frame.percent = RevealPercent(params.progress, params.options);
-    const bool reverse = (params.options & kOptionReverse) != 0;
-    frame.insideValue = reverse ? 0xFF : 0x00;
-    frame.outsideValue = reverse ? 0x00 : 0xFF;
-    frame.radiusScale = RadiusScale(params.centerX, params.centerY);
+    frame.width = request.width;
+    frame.height = request.height;
+    frame.centreX = request.centreX;
+    frame.centreY = request.centreY;
+    frame.percent = RevealPercent(request.progress, request.reverse);
+    frame.insideValue = request.reverse ? 0xFF : 0x00;
+    frame.outsideValue = request.reverse ? 0x00 : 0xFF;
+    frame.radiusScale = RadiusScale(request.centreX, request.centreY);
     return frame;
 }

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "plugin/eff_frame_params.h"
+#include "render/mask_request.h"
 
 struct RevealFrame {
     std::int32_t width;    // W, at least 1
     std::int32_t height;   // H, at least 1
-    float centerX;         // cx
-    float centerY;         // cy
+    float centreX;         // cx
+    float centreY;         // cy
     // K: 100 x progress truncated, run backwards in the reverse direction.
     // Kept wide so that the reverse of a far-off progress cannot wrap.
     std::int64_t percent;
@@ -24,10 +24,10 @@ struct RevealFrame {
 constexpr std::int64_t kEarlyBandEnd = 60;
 constexpr std::int64_t kBlendBandEnd = 80;
 
-std::int64_t RevealPercent(float progress, std::uint32_t options);
+std::int64_t RevealPercent(float progress, bool reverse);
 // D / 100 in a 160 x 120 reference frame, at least 1.
-double RadiusScale(float centerX, float centerY);
-RevealFrame SetupRevealFrame(const EffFrameParams& params);
+double RadiusScale(float centreX, float centreY);
+RevealFrame SetupRevealFrame(const MaskRequest& request);
 
 // Shape radius by band, every operation in double; Real is the format the
 // radius is kept in (single on the SSE path, double on the x87 path).

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "plugin/eff_frame_params.h"
+#include "host/eff_frame_params.h"
 #include "tests/support/mask_record.h"
 
 inline const std::vector<MaskRecord>& ComparedMaskRecords() {

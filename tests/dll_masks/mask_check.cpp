@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mask_cases.h"
+#include "render/build_mask.h"
 #include "render/mask_fpu.h"
 #include "render/mask_sse.h"
 #include "render/reveal_angle.h"
@@ -57,20 +58,15 @@ int main(int argc, char** argv) {
     long records = 0, pixels = 0, lastBitPixels = 0, failures = 0;
     for (bool sse : {true, false}) {
         for (const MaskRecord& c : ComparedMaskRecords()) {
-            MaskFrames frames = MakeMaskFrames(c);
-            const RevealFrame frame = SetupRevealFrame(frames.params);
+            const RevealFrame frame = SetupRevealFrame(PlainRequest(c));
             std::vector<std::uint8_t> native(std::size_t(c.width) * c.height);
             std::vector<std::uint8_t> dll(native.size());
             if (std::fread(dll.data(), 1, dll.size(), in) != dll.size()) {
                 std::fprintf(stderr, "%s: too short\n", argv[1]);
                 return 1;
             }
-            CurveWorkState state;
-            LoadCurveWorkKnots(state);
-            if (sse)
-                BuildRevealMaskSse(frame, native.data());
-            else
-                BuildRevealMaskFpu(frame, state, native.data());
+            BuildMask(MaskKernel{sse ? Renderer::Sse : Renderer::Fpu, Evaluation::PerPixel}, PlainRequest(c),
+                      native.data());
             ++records;
             pixels += long(native.size());
             for (std::int32_t i = 0; i < c.height; ++i) {

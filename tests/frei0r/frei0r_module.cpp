@@ -8,7 +8,7 @@
 
 #include "hostlibs/native/native_host.h"
 #include "platform/native_win32.h"
-#include "plugin/eff_frame_params.h"
+#include "host/eff_frame_params.h"
 #include "plugin/exports.h"
 #include "plugin/frame_geometry.h"
 

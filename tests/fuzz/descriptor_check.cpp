@@ -5,7 +5,7 @@
 #include <string>
 
 #include "hostlibs/native/native_host.h"
-#include "plugin/eff_info.h"
+#include "host/eff_info.h"
 #include "plugin/exports.h"
 #include "tests/fuzz/guarded_buffer.h"
 #include "tests/fuzz/invariant.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "plugin/eff_frame_params.h"
-#include "plugin/eff_info.h"
+#include "host/eff_frame_params.h"
+#include "host/eff_info.h"
 
 using GetEffInfoFunction = std::int32_t(__cdecl*)(EffInfo*);
 using ApplyEffectFunction = std::int32_t(__cdecl*)(std::int32_t, const EffFrameParams*, std::uint32_t);

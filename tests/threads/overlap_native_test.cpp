@@ -9,7 +9,7 @@
 #include "hostlibs/native/native_host.h"
 #include "platform/native_win32.h"
 #include "plugin/exports.h"
-#include "render/apply_effect.h"
+#include "plugin/apply_effect.h"
 #include "tests/threads/overlap_render.h"
 
 void RunOnThreads(int threads, ThreadBody body, void* context) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/eff_frame_params.h"
+#include "host/eff_frame_params.h"
 
 using ApplyEffectEntry = std::int32_t (*)(std::int32_t enabled, const EffFrameParams* params, std::uint32_t hostValue);
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/x87_precision.h"
-#include "render/fast_mask_fpu.h"
+#include "render/build_mask.h"
 #include "render/fast_mask_sse.h"
 #include "render/mask_fpu.h"
 #include "render/mask_sse.h"
@@ -28,16 +28,7 @@
 
 namespace {
 
-RevealFrame FrameOf(const MaskRecord& record) {
-    EffFrameParams params{};
-    params.regionWidth = record.width;
-    params.regionHeight = record.height;
-    params.progress = record.progress;
-    params.centerX = record.centerX;
-    params.centerY = record.centerY;
-    params.options = record.options;
-    return SetupRevealFrame(params);
-}
+RevealFrame FrameOf(const MaskRecord& record) { return SetupRevealFrame(PlainRequest(record)); }
 
 // The percents where the bands meet, their neighbours, and some beyond.
 constexpr std::int32_t kBandPercents[] = {0, 1, 59, 60, 61, 79, 80, 81, 99, 100, 101, 140, -1, -30};
@@ -119,58 +110,36 @@ std::string FirstDifference(const MaskRecord& record, const std::vector<std::uin
 
 constexpr int kRandomRecords = 10000;
 
-TEST(FastMaskSse, SameBytesAsThePerPixelEvaluation) {
-    [[maybe_unused]] const X87PrecisionScope precision;
-    SetCurveKnotCount();
-    RecordSource source(0x5EEDu);
-    for (int n = 0; n < kRandomRecords; ++n) {
-        const MaskRecord record = source.Next();
-        const RevealFrame frame = FrameOf(record);
+class FastMaskTest : public ::testing::TestWithParam<Renderer> {
+protected:
+    // The fast kernel's bytes and the per-pixel evaluation's; empty when equal.
+    std::string Compare(const MaskRecord& record) {
         std::vector<std::uint8_t> expected = Bytes(record);
         std::vector<std::uint8_t> actual = Bytes(record);
-        BuildRevealMaskSse(frame, expected.data());
-        BuildFastRevealMaskSse(frame, actual.data());
-        ASSERT_EQ(FirstDifference(record, expected, actual), "") << "record " << n << ": " << record;
+        BuildMask(MaskKernel{GetParam(), Evaluation::PerPixel}, PlainRequest(record), expected.data());
+        BuildMask(MaskKernel{GetParam(), Evaluation::Fast}, PlainRequest(record), actual.data());
+        return FirstDifference(record, expected, actual);
     }
-}
+    const X87PrecisionScope precision_;
+};
 
-TEST(FastMaskFpu, SameBytesAsThePerPixelEvaluation) {
-    [[maybe_unused]] const X87PrecisionScope precision;
-    RecordSource source(0xF00Du);
+TEST_P(FastMaskTest, SameBytesAsThePerPixelEvaluation) {
+    RecordSource source(GetParam() == Renderer::Sse ? 0x5EEDu : 0xF00Du);
     for (int n = 0; n < kRandomRecords; ++n) {
         const MaskRecord record = source.Next();
-        const RevealFrame frame = FrameOf(record);
-        std::vector<std::uint8_t> expected = Bytes(record);
-        std::vector<std::uint8_t> actual = Bytes(record);
-        CurveWorkState state;
-        LoadCurveWorkKnots(state);
-        BuildRevealMaskFpu(frame, state, expected.data());
-        LoadCurveWorkKnots(state);
-        BuildFastRevealMaskFpu(frame, state, actual.data());
-        ASSERT_EQ(FirstDifference(record, expected, actual), "") << "record " << n << ": " << record;
+        ASSERT_EQ(Compare(record), "") << "record " << n << ": " << record;
     }
 }
 
 // Full-size frames at the centres of the benchmark, a few percents each.
-TEST(FastMask, SameBytesOnFullFrames) {
-    [[maybe_unused]] const X87PrecisionScope precision;
-    SetCurveKnotCount();
+TEST_P(FastMaskTest, SameBytesOnFullFrames) {
     const MaskRecord records[] = {{1280, 720, 0.305f, 0.5f, 0.5f, 0},  {1280, 720, 0.705f, 0.1f, 0.85f, 0},
                               {1280, 720, 0.905f, 0.1f, 0.85f, 1}, {1280, 720, 0.995f, 0.5f, 0.5f, 0}};
-    for (const MaskRecord& record : records) {
-        const RevealFrame frame = FrameOf(record);
-        std::vector<std::uint8_t> expected = Bytes(record);
-        std::vector<std::uint8_t> actual = Bytes(record);
-        BuildRevealMaskSse(frame, expected.data());
-        BuildFastRevealMaskSse(frame, actual.data());
-        EXPECT_EQ(FirstDifference(record, expected, actual), "") << "SSE " << record;
-        CurveWorkState state;
-        LoadCurveWorkKnots(state);
-        BuildRevealMaskFpu(frame, state, expected.data());
-        BuildFastRevealMaskFpu(frame, state, actual.data());
-        EXPECT_EQ(FirstDifference(record, expected, actual), "") << "x87 " << record;
-    }
+    for (const MaskRecord& record : records) EXPECT_EQ(Compare(record), "") << record;
 }
+
+INSTANTIATE_TEST_SUITE_P(BothRenderers, FastMaskTest, ::testing::Values(Renderer::Sse, Renderer::Fpu),
+                         [](const auto& info) { return RendererName(info.param); });
 
 // Another processor's reciprocal estimate: each of the three reciprocals of
 // a segment at one end of the documented error, 1.5 x 2^-12, chosen by the
@@ -195,32 +164,7 @@ std::uint8_t PerturbedPixelByte(const SseMaskSetup& setup, float x, float ySquar
 }
 
 // SetupSseMask with the late minimum taken on the perturbed curve.
-SseMaskSetup PerturbedSetup(const RevealFrame& frame) {
-    SseMaskSetup setup = SetupSseMask(frame);
-    float minimum = 1.0f;
-    for (std::int32_t j = 0; j < frame.width; ++j) {
-        const float u = static_cast<float>(double(j) / double(frame.width - 1));
-        const float value = PerturbedCurve(setup.knotCount, u, kLateCurveSelector);
-        if (value < minimum) minimum = value;
-    }
-    const float lateStep = static_cast<float>(double(minimum) / 20.0);
-    setup.lateOffset = static_cast<float>(double(frame.percent - 80) * double(lateStep));
-    return setup;
-}
-
-// BuildRevealMaskSse on the perturbed curves.
-void PerturbedPerPixelMask(const RevealFrame& frame, const SseMaskSetup& setup, std::uint8_t* mask) {
-    for (std::int32_t i = 0; i < frame.height; ++i) {
-        const double y = SseRowY(setup, i);
-        const float ySquared = static_cast<float>(y * y);
-        float x = static_cast<float>(setup.xStart);
-        for (std::int32_t j = 0; j < frame.width; ++j) {
-            mask[std::size_t(i) * std::size_t(frame.width) + std::size_t(j)] =
-                PerturbedPixelByte(setup, x, ySquared, RevealAngle(x, y, kSingleAngleConstants));
-            x = static_cast<float>(double(x) + setup.xStep);
-        }
-    }
-}
+SseMaskSetup PerturbedSetup(const RevealFrame& frame) { return SetupSseMaskWith(frame, PerturbedCurve); }
 
 class PerturbedReciprocalTest : public ::testing::TestWithParam<int> {
 protected:
@@ -259,7 +203,7 @@ TEST_P(PerturbedReciprocalTest, FastMaskMatchesThePerPixelMask) {
         const SseMaskSetup setup = PerturbedSetup(frame);
         std::vector<std::uint8_t> expected = Bytes(record);
         std::vector<std::uint8_t> actual = Bytes(record);
-        PerturbedPerPixelMask(frame, setup, expected.data());
+        BuildRevealMaskSseWith(frame, setup, PerturbedPixelByte, expected.data());
         BuildFastRevealMaskSseWith(frame, setup, PerturbedPixelByte, actual.data());
         ASSERT_EQ(FirstDifference(record, expected, actual), "") << "mode " << GetParam() << " record " << n
                                                                   << ": " << record;

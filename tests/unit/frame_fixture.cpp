@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "plugin/exports.h"
-#include "render/apply_effect.h"
+#include "plugin/apply_effect.h"
 
 std::int32_t CallRenderer(Renderer renderer, std::int32_t enabled, const EffFrameParams* params,
                           std::uint32_t hostValue) {

@@ -9,15 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "hostlibs/native/native_host.h"
-#include "plugin/eff_frame_params.h"
+#include "host/eff_frame_params.h"
 #include "plugin/frame_geometry.h"
 #include "platform/native_win32.h"
+#include "render/build_mask.h"
 #include "tests/support/mask_record.h"
 
-enum class Renderer { Sse, Fpu };
-
-inline const char* RendererName(Renderer renderer) { return renderer == Renderer::Sse ? "Sse" : "Fpu"; }
-inline void PrintTo(Renderer renderer, std::ostream* out) { *out << RendererName(renderer); }
 
 struct HostFrames {
     BITMAPINFOHEADER header{};

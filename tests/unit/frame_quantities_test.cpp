@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/x87_precision.h"
+#include "plugin/record_request.h"
 #include "render/mask_fpu.h"
 #include "render/mask_sse.h"
 #include "render/reveal_frame.h"
@@ -25,8 +26,15 @@ TEST(RevealPercent, TruncatesTheStoredProgress) {
                           {2.5f, 0, 250}, {std::numeric_limits<float>::quiet_NaN(), 0, INT32_MIN},
                           // The reverse of a far-off progress must not wrap around.
                           {std::numeric_limits<float>::quiet_NaN(), 1, 100 - std::int64_t(INT32_MIN)}};
-    for (const Case& c : cases)
-        EXPECT_EQ(RevealPercent(c.progress, c.options), c.percent) << c.progress << " options " << c.options;
+    // Only bit 0 of the record's options gives the direction.
+    for (const Case& c : cases) {
+        EffFrameParams record{};
+        record.progress = c.progress;
+        record.options = c.options;
+        const MaskRequest request = MaskRequestOf(record);
+        EXPECT_EQ(RevealPercent(request.progress, request.reverse), c.percent)
+            << c.progress << " options " << c.options;
+    }
 }
 
 TEST(RadiusScale, DiagonalOfTheReferenceFrame) {

@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "plugin/eff_frame_params.h"
-#include "plugin/eff_info.h"
+#include "host/eff_frame_params.h"
+#include "host/eff_info.h"
 #include "tests/support/loaded_module.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/eff_frame_params.h"
-#include "plugin/eff_info.h"
+#include "host/eff_frame_params.h"
+#include "host/eff_info.h"
 #include "tools/zebhost/options.h"
 
 #ifdef _WIN32

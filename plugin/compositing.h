@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "plugin/eff_frame_params.h"
+#include "host/eff_frame_params.h"
 #include "plugin/frame_geometry.h"
-#include "render/scratch_block.h"
+#include "plugin/scratch_block.h"
 
 // Entered with the reveal mask complete and locked; releases it (and the
 // transformed mask) on every path. 1, or -1 when the second block cannot be

@@ -1,4 +1,4 @@
-#include "render/compositing.h"
+#include "plugin/compositing.h"
 
 #include "host/host_api.h"
 

@@ -1,15 +1,16 @@
-#include "render/render_frame.h"
+#include "plugin/render_frame.h"
 
 #include <cstdint>
 
 #include "platform/x87_precision.h"
 #include "plugin/end_state.h"
 #include "plugin/frame_geometry.h"
-#include "render/compositing.h"
-#include "render/scratch_block.h"
+#include "plugin/record_request.h"
+#include "plugin/compositing.h"
+#include "plugin/scratch_block.h"
 
 std::int32_t RenderFrame(std::int32_t enabled, const EffFrameParams* params, std::uint32_t hostValue,
-                         const MaskRenderer& renderer) {
+                         MaskKernel kernel) {
     if (enabled == 0) return 1;
     [[maybe_unused]] const X87PrecisionScope precision;
     const EffFrameParams& record = *params;
@@ -34,11 +35,10 @@ std::int32_t RenderFrame(std::int32_t enabled, const EffFrameParams* params, std
     const std::int64_t maskBytes = std::int64_t{region.width} * region.height;
     if (maskBytes > INT32_MAX) return -1;
 
-    const RevealFrame frame = SetupRevealFrame(record);
-    CurveWorkState curveState;
-    renderer.prepareCurves(curveState);
+    // The curves are made ready before the mask block is obtained.
+    PreparedMask prepared = PrepareMask(kernel, MaskRequestOf(record));
     ScratchBlock revealMask;
     if (!AcquireScratchBlock(static_cast<std::uint32_t>(maskBytes), revealMask)) return -1;
-    renderer.buildMask(frame, curveState, revealMask.bytes);
+    WritePreparedMask(prepared, revealMask.bytes);
     return CompositeMask(record, region, revealMask, hostValue);
 }

@@ -1,4 +1,4 @@
-#include "render/scratch_block.h"
+#include "plugin/scratch_block.h"
 
 bool AcquireScratchBlock(std::uint32_t bytes, ScratchBlock& block) {
     block.handle = GlobalAlloc(kScratchBlockFlags, bytes);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "plugin/eff_frame_params.h"
+#include "host/eff_frame_params.h"
 
 // Single-precision curves on SSE, for processors that execute SSE.
 std::int32_t ApplyEffectSse(std::int32_t enabled, const EffFrameParams* params, std::uint32_t hostValue);

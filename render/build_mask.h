@@ -1,0 +1,27 @@
+// The one way to a mask: name a kernel, hand over the plain values, get
+// width x height bytes. Whatever a kernel needs besides (the shared knot
+// count, the double evaluator's working state) is set up here.
+#pragma once
+
+#include <cstdint>
+
+#include "render/mask_kernel.h"
+#include "render/mask_request.h"
+#include "render/reveal_frame.h"
+#include "shape/curve_double.h"
+
+// A mask with its curves ready: the frame's quantities, the knot count set
+// and, on the x87 path, the working knots loaded into its own state.
+struct PreparedMask {
+    MaskKernel kernel;
+    RevealFrame frame;
+    CurveWorkState curves;
+};
+
+PreparedMask PrepareMask(MaskKernel kernel, const MaskRequest& request);
+// Writes frame.width x frame.height bytes, row 0 first.
+void WritePreparedMask(PreparedMask& prepared, std::uint8_t* mask);
+
+// Both steps at once: request.width x request.height bytes, each 0x00 or
+// 0xFF (inside 0x00 unless reversed).
+void BuildMask(MaskKernel kernel, const MaskRequest& request, std::uint8_t* mask);
