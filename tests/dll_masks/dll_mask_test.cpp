@@ -4,8 +4,9 @@
 
 #include <ostream>
 
-#include "mask_cases.h"
+#include "tests/support/host_frames.h"
 #include "tests/support/loaded_module.h"
+#include "tests/support/mask_cases.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
     void TearDown() override { ReleaseRenderer(); }
 
     std::vector<std::uint8_t> Render(const MaskRecord& c) {
-        MaskFrames frames = MakeMaskFrames(c);
+        HostFrames frames = MakeMaskFrames(c);
         const unsigned short callerWord = X87ControlWord();
         SetX87ControlWord(GetParam().controlWord);
         const std::int32_t result = RevealModule().applyEffect(1, &frames.params, 0);
@@ -39,45 +40,23 @@ protected:
         SetX87ControlWord(callerWord);
         EXPECT_EQ(result, 1);
         EXPECT_EQ(afterCall, GetParam().controlWord) << "control word not restored";
-        return MaskFromDestination(frames, c);
+        return MaskFromDestination(frames);
     }
 };
 
-std::vector<std::uint8_t> Rows(std::initializer_list<const char*> rows) {
-    std::vector<std::uint8_t> mask;
-    for (const char* row : rows)
-        for (const char* c = row; *c; ++c) mask.push_back(*c == '1' ? 0xFF : 0x00);
-    return mask;
-}
-
-long Count(const std::vector<std::uint8_t>& mask, std::uint8_t value) {
-    long count = 0;
-    for (std::uint8_t byte : mask) count += byte == value;
-    return count;
-}
-
 TEST_P(DllMaskTest, WorkedExample) {
-    EXPECT_EQ(Render({9, 7, 0.3f, 0.5f, 0.5f, 0}),
-              Rows({"111111111", "111111111", "111111111", "111101111", "111111111", "111111111", "111111111"}));
-    EXPECT_EQ(Render({9, 7, 0.7f, 0.5f, 0.5f, 0}),
-              Rows({"111111111", "111111111", "110000111", "110000011", "110000111", "111111111", "111111111"}));
-    EXPECT_EQ(Render({9, 7, 0.9f, 0.5f, 0.5f, 0}),
-              Rows({"110000011", "000000001", "000000000", "000000000", "000000000", "000000001", "100000111"}));
-    EXPECT_EQ(Render({9, 7, 0.7f, 0.5f, 0.5f, 1}),
-              Rows({"000000000", "000000000", "000000000", "000010000", "000000000", "000000000", "000000000"}));
+    for (const WorkedMask& worked : WorkedExamples())
+        EXPECT_EQ(Render(worked.record), MaskFromRows(worked.rows)) << worked.record;
 }
 
 TEST_P(DllMaskTest, InsideCountsAcrossTheBands) {
-    const std::pair<int, long> cases[] = {{10, 76},    {50, 1902},   {60, 2732},  {61, 2998},
-                                          {80, 10427}, {81, 11310}, {99, 19183}};
-    for (const auto& [percent, inside] : cases)
-        EXPECT_EQ(Count(Render({160, 120, (percent + 0.5f) / 100.0f, 0.5f, 0.5f, 0}), 0x00), inside)
-            << "K = " << percent;
+    for (const auto& [percent, inside] : InsideCountsAcrossTheBands())
+        EXPECT_EQ(CountBytes(Render(InsideCountRecord(percent)), 0x00), inside) << "K = " << percent;
 }
 
 TEST_P(DllMaskTest, SingleRowOrColumnIsAllOutside) {
-    EXPECT_EQ(Count(Render({1, 7, 0.9f, 0.5f, 0.5f, 0}), 0xFF), 7);
-    EXPECT_EQ(Count(Render({9, 1, 0.9f, 0.5f, 0.5f, 1}), 0x00), 9);
+    EXPECT_EQ(CountBytes(Render({1, 7, 0.9f, 0.5f, 0.5f, 0}), 0xFF), 7);
+    EXPECT_EQ(CountBytes(Render({9, 1, 0.9f, 0.5f, 0.5f, 1}), 0x00), 9);
 }
 
 // Which renderer ran shows in the centre column of cx = 0.7 on 11 pixels
@@ -119,12 +98,12 @@ TEST(DllMaskPrecision, CallerPrecisionDoesNotChangeTheMask) {
             std::vector<std::uint8_t> masks[2];
             const unsigned short words[2] = {kExtendedPrecision, kDoublePrecision};
             for (int k = 0; k < 2; ++k) {
-                MaskFrames frames = MakeMaskFrames(c);
+                HostFrames frames = MakeMaskFrames(c);
                 SetX87ControlWord(words[k]);
                 const std::int32_t result = module.applyEffect(1, &frames.params, 0);
                 SetX87ControlWord(callerWord);
                 ASSERT_EQ(result, 1);
-                masks[k] = MaskFromDestination(frames, c);
+                masks[k] = MaskFromDestination(frames);
             }
             EXPECT_EQ(masks[0], masks[1]) << (sse ? "sse " : "fpu ") << c.width << "x" << c.height << " p "
                                           << c.progress;
@@ -144,12 +123,12 @@ TEST(DllMaskPrecision, TieOnTheAxisIsOutsideAtEveryCallerPrecision) {
     const unsigned short callerWord = X87ControlWord();
     ForceRenderer(false);
     for (unsigned short word : {kExtendedPrecision, kDoublePrecision}) {
-        MaskFrames frames = MakeMaskFrames(tie);
+        HostFrames frames = MakeMaskFrames(tie);
         SetX87ControlWord(word);
         const std::int32_t result = module.applyEffect(1, &frames.params, 0);
         SetX87ControlWord(callerWord);
         ASSERT_EQ(result, 1);
-        const std::vector<std::uint8_t> mask = MaskFromDestination(frames, tie);
+        const std::vector<std::uint8_t> mask = MaskFromDestination(frames);
         EXPECT_EQ(mask[10 * 21 + 13], 0xFF) << "control word 0x" << std::hex << word;
         EXPECT_EQ(mask[10 * 21 + 12], 0x00) << "control word 0x" << std::hex << word;
     }

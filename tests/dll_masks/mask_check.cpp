@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "mask_cases.h"
 #include "render/build_mask.h"
 #include "render/mask_fpu.h"
 #include "render/mask_sse.h"
 #include "render/reveal_angle.h"
+#include "tests/support/mask_cases.h"
 
 namespace {
 

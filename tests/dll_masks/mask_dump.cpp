@@ -2,8 +2,9 @@
 // x87 renderer, one after another, to the file named on the command line.
 #include <cstdio>
 
-#include "mask_cases.h"
+#include "tests/support/host_frames.h"
 #include "tests/support/loaded_module.h"
+#include "tests/support/mask_cases.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -23,12 +24,12 @@ int main(int argc, char** argv) {
     for (bool sse : {true, false}) {
         ForceRenderer(sse);
         for (const MaskRecord& c : ComparedMaskRecords()) {
-            MaskFrames frames = MakeMaskFrames(c);
+            HostFrames frames = MakeMaskFrames(c);
             if (module.applyEffect(1, &frames.params, 0) != 1) {
                 std::fprintf(stderr, "render failed\n");
                 return 1;
             }
-            const std::vector<std::uint8_t> mask = MaskFromDestination(frames, c);
+            const std::vector<std::uint8_t> mask = MaskFromDestination(frames);
             std::fwrite(mask.data(), 1, mask.size(), out);
         }
     }

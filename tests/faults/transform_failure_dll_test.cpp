@@ -11,7 +11,9 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/host_frames.h"
 #include "tests/support/loaded_module.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -33,27 +35,10 @@ const TransformRequest kRequests[] = {
 
 void PrintTo(const TransformRequest& request, std::ostream* out) { *out << request.name; }
 
-// White outgoing and black incoming clips: the blend writes each weight into
-// the bytes of its pixel, so the destination shows the mask it was given.
-struct Frames {
-    BITMAPINFOHEADER header{};
-    std::vector<std::uint8_t> destination, outgoing, incoming;
-    EffFrameParams params{};
-
+// Mask frames, so the destination shows the mask the blend was given.
+struct Frames : HostFrames {
     explicit Frames(const TransformRequest& request) {
-        header.biSize = sizeof header;
-        header.biWidth = kFrameWidth;
-        header.biHeight = kFrameRows;
-        header.biPlanes = 1;
-        header.biBitCount = 24;
-        const std::size_t bytes = std::size_t((kFrameWidth * 3 + 3) / 4 * 4) * kFrameRows;
-        destination.assign(bytes, kUntouched);
-        outgoing.assign(bytes, 0xFF);
-        incoming.assign(bytes, 0x00);
-        params.dstBits = destination.data();
-        params.frameHeader = &header;
-        params.outgoingBits = outgoing.data();
-        params.incomingBits = incoming.data();
+        LayOutMaskFrames(*this, kFrameWidth, kFrameRows, kUntouched);
         params.options = request.options;
         params.maskParam = request.maskParam;
         params.centerX = 0.4f;
@@ -64,15 +49,6 @@ struct Frames {
         params.regionWidth = 19;
         params.regionHeight = 14;
     }
-};
-
-// Sets an environment variable for the scope; ZEB32.dll reads it on every call.
-struct ScopedVariable {
-    const char* name;
-    ScopedVariable(const char* name, const char* value) : name(name) {
-        _putenv_s(name, value);
-    }
-    ~ScopedVariable() { _putenv_s(name, ""); }
 };
 
 class TransformFailureTest : public ::testing::TestWithParam<std::tuple<bool, TransformRequest>> {
@@ -100,7 +76,8 @@ TEST_P(TransformFailureTest, FailedTransformGivesTheHardMaskedFrame) {
     ASSERT_NE(transformed.destination, hard.destination) << "the transform changed nothing; the case shows nothing";
 
     for (const char* failure : {"-1", "-2147483648"}) {
-        const ScopedVariable fail("REVEAL_ZEB32_FAIL_TRANSFORM", failure);
+        // ZEB32.dll reads it on every call.
+        const ScopedEnvironment fail("REVEAL_ZEB32_FAIL_TRANSFORM", failure);
         Frames fallback(request);
         EXPECT_EQ(Render(fallback), 1) << failure;
         EXPECT_EQ(fallback.destination, hard.destination) << failure;

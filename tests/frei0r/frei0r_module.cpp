@@ -10,7 +10,7 @@
 #include "platform/native_win32.h"
 #include "host/eff_frame_params.h"
 #include "plugin/exports.h"
-#include "plugin/frame_geometry.h"
+#include "tests/support/host_frames.h"
 
 namespace {
 
@@ -90,24 +90,12 @@ std::vector<std::uint8_t> ModuleWeights(const TransitionFrame& frame) {
 
 std::vector<std::uint8_t> ZebMask(bool sse, std::int32_t width, std::int32_t height, float progress, float centreX,
                                   float centreY, bool reverse) {
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biBitCount = 24;
-    const std::size_t frameBytes = std::size_t(RowStride(width)) * std::size_t(height);
-    std::vector<std::uint8_t> destination(frameBytes), outgoing(frameBytes, 0x11), incoming(frameBytes, 0xEE);
-    EffFrameParams params{};
-    params.dstBits = destination.data();
-    params.frameHeader = &header;
-    params.outgoingBits = outgoing.data();
-    params.incomingBits = incoming.data();
+    HostFrames frames = MakeHostFrames(width, height);
+    EffFrameParams& params = frames.params;
     params.options = reverse ? kOptionReverse : 0u;
     params.centerX = centreX;
     params.centerY = centreY;
     params.progress = progress;
-    params.regionWidth = width;
-    params.regionHeight = height;
     NativeHostReset();
     NativeHostSetCpuAnswer(sse ? 1 : 0);
     EXPECT_EQ(zbDLLApplyEffect(1, &params, 0), 1);

@@ -14,7 +14,7 @@
 #include "hostlibs/zeb32/feather_mask.h"
 #include "hostlibs/zebrc/effect_texts.h"
 #include "mask_fixtures.h"
-#include "scoped_environment.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 

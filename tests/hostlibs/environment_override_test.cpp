@@ -4,7 +4,7 @@
 
 #include "hostlibs/common/environment_integer.h"
 #include "hostlibs/cpuinf/sse_query.h"
-#include "scoped_environment.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 

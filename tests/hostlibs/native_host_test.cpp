@@ -12,7 +12,7 @@
 #include "hostlibs/zeb32/blend_by_mask.h"
 #include "hostlibs/zeb32/feather_mask.h"
 #include "hostlibs/zebrc/effect_texts.h"
-#include "scoped_environment.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 
+#include "tests/support/host_frames.h"
 
 namespace {
 
@@ -13,18 +14,11 @@ constexpr int kMaxFrameWidth = 96;
 constexpr int kMaxFrameRows = 64;
 
 struct OverlapFrame {
-    BITMAPINFOHEADER header{};
-    std::vector<std::uint8_t> destination;
-    std::vector<std::uint8_t> outgoing;
-    std::vector<std::uint8_t> incoming;
-    EffFrameParams params{};
+    HostFrames host;
     std::uint32_t hostValue = 0;
     ApplyEffectEntry entry = nullptr;
     std::int32_t result = 0;
 };
-
-// The host's 24-bit row: 3 bytes a pixel, padded to a multiple of 4.
-std::size_t RowBytes(int width) { return (std::size_t(width) * 3 + 3) / 4 * 4; }
 
 int Uniform(std::mt19937& random, int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 float UniformReal(std::mt19937& random, float low, float high) {
@@ -41,21 +35,9 @@ void MakeFrame(std::mt19937& random, OverlapFrame& frame) {
     const int width = tenthCentre ? 10 * Uniform(random, 1, (kMaxFrameWidth - 1) / 10) + 1
                                   : Uniform(random, 1, kMaxFrameWidth);
     const int rows = Uniform(random, 1, kMaxFrameRows);
-    frame.header.biSize = sizeof(BITMAPINFOHEADER);
-    frame.header.biWidth = width;
-    frame.header.biHeight = rows;
-    frame.header.biPlanes = 1;
-    frame.header.biBitCount = 24;
-    const std::size_t bytes = RowBytes(width) * rows;
-    frame.destination.assign(bytes, kUntouched);
-    frame.outgoing.assign(bytes, 0xFF);
-    frame.incoming.assign(bytes, 0x00);
+    LayOutMaskFrames(frame.host, width, rows, kUntouched);
 
-    EffFrameParams& p = frame.params;
-    p.dstBits = frame.destination.data();
-    p.frameHeader = &frame.header;
-    p.outgoingBits = frame.outgoing.data();
-    p.incomingBits = frame.incoming.data();
+    EffFrameParams& p = frame.host.params;
     p.regionX = tenthCentre ? 0 : Uniform(random, 0, width - 1);
     p.regionY = Uniform(random, 0, rows - 1);
     p.regionWidth = tenthCentre ? width : Uniform(random, 1, width - p.regionX);
@@ -87,7 +69,7 @@ void RenderThreadFrames(int thread, void* context) {
     }
     for (int i = 0; i < run.framesPerThread; ++i) {
         OverlapFrame& frame = (*run.frames)[std::size_t(thread) * run.framesPerThread + i];
-        frame.result = frame.entry(1, &frame.params, frame.hostValue);
+        frame.result = frame.entry(1, &frame.host.params, frame.hostValue);
     }
 }
 
@@ -106,9 +88,9 @@ OverlapOutcome RenderOverlapping(const OverlapPlan& plan) {
     std::vector<std::int32_t> loneResults(count);
     for (std::size_t i = 0; i < count; ++i) {
         OverlapFrame& frame = frames[i];
-        loneResults[i] = frame.entry(1, &frame.params, frame.hostValue);
-        outcome.loneDestinations.push_back(frame.destination);
-        std::fill(frame.destination.begin(), frame.destination.end(), kUntouched);
+        loneResults[i] = frame.entry(1, &frame.host.params, frame.hostValue);
+        outcome.loneDestinations.push_back(frame.host.destination);
+        std::fill(frame.host.destination.begin(), frame.host.destination.end(), kUntouched);
     }
 
     OverlapRun run{&frames, plan.threads, plan.framesPerThread};
@@ -117,14 +99,14 @@ OverlapOutcome RenderOverlapping(const OverlapPlan& plan) {
     for (std::size_t i = 0; i < count; ++i) {
         ++outcome.framesRendered;
         const OverlapFrame& frame = frames[i];
-        if (frame.result == loneResults[i] && frame.destination == outcome.loneDestinations[i]) continue;
+        if (frame.result == loneResults[i] && frame.host.destination == outcome.loneDestinations[i]) continue;
         if (++outcome.framesDifferent > 1) continue;
-        const EffFrameParams& p = frame.params;
+        const EffFrameParams& p = frame.host.params;
         char text[256];
         std::snprintf(text, sizeof text,
                       "frame %zu (thread %zu): result %d alone %d; frame width %d, region %d,%d %dx%d, progress %.9g, "
                       "centre (%.9g, %.9g), options 0x%x, maskParam %d",
-                      i, i / plan.framesPerThread, frame.result, loneResults[i], int(frame.header.biWidth), p.regionX,
+                      i, i / plan.framesPerThread, frame.result, loneResults[i], int(frame.host.header.biWidth), p.regionX,
                       p.regionY, p.regionWidth, p.regionHeight, double(p.progress), double(p.centerX),
                       double(p.centerY), p.options, p.maskParam);
         outcome.firstDifference = text;

@@ -1,7 +1,5 @@
 #include "frame_fixture.h"
 
-#include <cstring>
-
 #include "plugin/exports.h"
 #include "plugin/apply_effect.h"
 
@@ -28,21 +26,4 @@ std::vector<std::uint8_t> RenderWeightMask(Renderer renderer, const MaskRecord& 
         return {};
     }
     return log.blendCalls[0].weightBytes;
-}
-
-long CountBytes(const std::vector<std::uint8_t>& bytes, std::uint8_t value) {
-    long count = 0;
-    for (std::uint8_t byte : bytes) count += byte == value;
-    return count;
-}
-
-std::vector<std::uint8_t> MaskFromRows(const std::vector<const char*>& rows) {
-    std::vector<std::uint8_t> mask;
-    for (const char* row : rows) {
-        for (const char* c = row; *c; ++c) {
-            if (*c == '0') mask.push_back(0x00);
-            if (*c == '1') mask.push_back(0xFF);
-        }
-    }
-    return mask;
 }

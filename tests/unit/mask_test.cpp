@@ -15,32 +15,14 @@ protected:
     std::vector<std::uint8_t> Render(const MaskRecord& record) { return RenderWeightMask(GetParam(), record); }
 };
 
-// Region 9 x 7 around its middle: columns at x = -1 ... 1, rows at y = -1 ... 1.
 TEST_P(MaskTest, WorkedExample) {
-    struct Case {
-        float progress;
-        std::uint32_t options;
-        std::vector<const char*> rows;
-    };
-    const Case cases[] = {
-        {0.3f, 0, {"111111111", "111111111", "111111111", "111101111", "111111111", "111111111", "111111111"}},
-        {0.7f, 0, {"111111111", "111111111", "110000111", "110000011", "110000111", "111111111", "111111111"}},
-        {0.9f, 0, {"110000011", "000000001", "000000000", "000000000", "000000000", "000000001", "100000111"}},
-        {0.7f, 1, {"000000000", "000000000", "000000000", "000010000", "000000000", "000000000", "000000000"}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Render({9, 7, c.progress, 0.5f, 0.5f, c.options}), MaskFromRows(c.rows))
-            << "progress " << c.progress << " options " << c.options;
+    for (const WorkedMask& worked : WorkedExamples())
+        EXPECT_EQ(Render(worked.record), MaskFromRows(worked.rows)) << worked.record;
 }
 
-// Inside counts at the band edges of a 160 x 120 region around its middle.
 TEST_P(MaskTest, InsideCountsAcrossTheBands) {
-    const std::pair<int, long> cases[] = {{10, 76},    {50, 1902},   {60, 2732},  {61, 2998},
-                                          {80, 10427}, {81, 11310}, {99, 19183}};
-    for (const auto& [percent, inside] : cases) {
-        const float progress = (percent + 0.5f) / 100.0f;
-        EXPECT_EQ(CountBytes(Render({160, 120, progress, 0.5f, 0.5f, 0}), 0x00), inside) << "K = " << percent;
-    }
+    for (const auto& [percent, inside] : InsideCountsAcrossTheBands())
+        EXPECT_EQ(CountBytes(Render(InsideCountRecord(percent)), 0x00), inside) << "K = " << percent;
 }
 
 TEST_P(MaskTest, NearlyFullShapeLeavesOnlyTheFarCorner) {

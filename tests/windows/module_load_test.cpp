@@ -13,6 +13,7 @@
 
 #include "host/eff_frame_params.h"
 #include "host/eff_info.h"
+#include "tests/support/host_frames.h"
 #include "tests/support/loaded_module.h"
 
 namespace {
@@ -123,29 +124,15 @@ bool InRegion(std::size_t offset) {
            column < 3 * (kRegionX + kRegionWidth);
 }
 
-struct Frames {
-    std::vector<std::uint8_t> destination, outgoing, incoming;
-    BITMAPINFOHEADER header{};
-    EffFrameParams params{};
-
-    explicit Frames(float progress)
-        : destination(kRowStride * kFrameRows, 0xEE), outgoing(destination.size()), incoming(destination.size()) {
+struct Frames : HostFrames {
+    explicit Frames(float progress) {
         // Every byte tells where it came from.
-        for (std::size_t i = 0; i < outgoing.size(); ++i) {
-            outgoing[i] = static_cast<std::uint8_t>(i);
-            incoming[i] = static_cast<std::uint8_t>(0x80 + i);
-        }
-        header.biSize = sizeof header;
-        header.biWidth = kFrameWidth;
-        header.biHeight = kFrameRows;
-        header.biPlanes = 1;
-        header.biBitCount = 24;
-        params.dstBits = destination.data();
-        params.frameHeader = &header;
-        params.outgoingBits = outgoing.data();
-        params.incomingBits = incoming.data();
-        params.centerX = 0.5f;
-        params.centerY = 0.5f;
+        LayOutHostFrames(*this, kFrameWidth, kFrameRows, [](int frame, int row, int column) {
+            const int offset = row * kRowStride + column;
+            return static_cast<std::uint8_t>(frame == kDestinationFrame ? 0xEE
+                                             : frame == kOutgoingFrame  ? offset
+                                                                        : 0x80 + offset);
+        });
         params.progress = progress;
         params.regionX = kRegionX;
         params.regionY = kRegionY;
