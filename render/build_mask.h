@@ -11,7 +11,7 @@
 #include "shape/curve_double.h"
 
 // A mask with its curves ready: the frame's quantities, the knot count set
-// and, on the x87 path, the working knots loaded into its own state.
+// and, on the FPU path, the working knots loaded into its own state.
 struct PreparedMask {
     MaskKernel kernel;
     RevealFrame frame;

@@ -1,4 +1,4 @@
-// The reveal mask on the x87 path, decided by runs and direction bins and
+// The reveal mask on the FPU path, decided by runs and direction bins and
 // evaluated per pixel only near the outline. Byte for byte the mask of
 // BuildRevealMaskFpu.
 #pragma once

@@ -1,4 +1,4 @@
-// The reveal mask on the x87 path: every value in double precision, x
+// The reveal mask on the FPU path: every value in double precision, x
 // computed afresh from the column. Per-pixel evaluation, the definition.
 #pragma once
 
@@ -13,7 +13,7 @@ double LateMinimumFpu(CurveWorkState& state, std::int32_t width);
 std::int32_t CentreColumnFpu(float centreX, std::int32_t width);
 std::int32_t CentreRowFpu(float centreY, std::int32_t height);
 
-// Everything of an x87 mask that depends on the frame alone.
+// Everything of an FPU mask that depends on the frame alone.
 struct FpuMaskSetup {
     std::int64_t percent;
     double percentReal;    // K

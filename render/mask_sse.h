@@ -44,7 +44,7 @@ SseMaskSetup SetupSseMask(const RevealFrame& frame);
 // another processor's reciprocal estimate.
 SseMaskSetup SetupSseMaskWith(const RevealFrame& frame, SseCurve curve);
 
-// y of row i: ((i - cr) x 2) / (H - 1).
+// y of row i: twice its distance from the centre row, over H - 1.
 inline double SseRowY(const SseMaskSetup& setup, std::int32_t row) {
     return ((double(row) - double(setup.centreRow)) * 2.0) / setup.lastRow;
 }

@@ -5,7 +5,7 @@
 #include "render/number_format.h"
 
 // Quarter turn and half turn as each renderer holds them: the single values
-// of 1.570795 and 3.14159 on the SSE path, their doubles on the x87 path.
+// of 1.570795 and 3.14159 on the SSE path, their doubles on the FPU path.
 struct AngleConstants {
     double quarterTurn;
     double halfTurn;

@@ -30,7 +30,7 @@ double RadiusScale(float centreX, float centreY);
 RevealFrame SetupRevealFrame(const MaskRequest& request);
 
 // Shape radius by band, every operation in double; Real is the format the
-// radius is kept in (single on the SSE path, double on the x87 path).
+// radius is kept in (single on the SSE path, double on the FPU path).
 template <typename Real>
 Real ShapeRadius(std::int64_t percent, Real early, Real late, Real percentReal,
                  Real percentPast60, Real lateOffset) {

@@ -19,8 +19,8 @@ void LoadCurveWorkKnots(CurveWorkState& state);
 // The curve's 11 values, then the wrap entries at n = CurveKnotCount.
 void LoadEarlyCurveValues(CurveWorkState& state);
 void LoadLateCurveValues(CurveWorkState& state);
-// Chooses t's segment, stores its cubic, returns u = t - K[i] (0 and a zero
-// cubic outside the curve's range).
+// Chooses t's segment, stores its cubic, returns u, t less the segment's
+// left knot (0 and a zero cubic outside the curve's range).
 double SetupCurveSegment(CurveWorkState& state, std::int32_t count, double t);
 double EvalCurveSegment(const CurveWorkState& state, double u);
 

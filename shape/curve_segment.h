@@ -1,5 +1,5 @@
 // Segment choice shared by both curve evaluators, in the precision of the
-// caller's tables (float knots for the SSE path, double for the x87 path).
+// caller's tables (float knots for the SSE path, double for the FPU path).
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,9 @@
 // is zero (t below the first knot, or a segment of non-positive width).
 struct CurveSegmentChoice {
     bool valid;
-    std::int32_t index;          // i: the segment's left knot
-    std::int32_t beforeIndex;    // im1: the knot before it
-    std::int32_t afterNextIndex; // ip2: the knot after its right end
+    std::int32_t index;          // the segment's left knot
+    std::int32_t beforeIndex;    // the knot before it
+    std::int32_t afterNextIndex; // the knot after its right end
 };
 
 // Smallest k in 0..count-1 with t <= knots[k], else count. False comparisons

@@ -5,9 +5,10 @@
 #include <atomic>
 #include <cstdint>
 
-constexpr int kCurveTableSize = 24;
-constexpr int kCurveEntryCount = 13;  // 11 knots and the two wrap entries
 constexpr std::int32_t kCurveKnots = 11;
+constexpr int kCurveEntryCount = kCurveKnots + 2;  // the knots and the two wrap entries
+// The single-precision tables are laid out this long, zero past the entries.
+constexpr int kCurveTableSize = 24;
 
 // Curve selectors of EvalShapeCurveSse: 3 is EarlyCurve, anything else LateCurve.
 constexpr std::int32_t kEarlyCurveSelector = 3;

@@ -60,7 +60,7 @@ TEST_P(DllMaskTest, SingleRowOrColumnIsAllOutside) {
 }
 
 // Which renderer ran shows in the centre column of cx = 0.7 on 11 pixels
-// (7 on the SSE path, 6 on the x87 path) and the row of cy = 0.3.
+// (7 on the SSE path, 6 on the FPU path) and the row of cy = 0.3.
 TEST_P(DllMaskTest, CentreShiftShowsTheRendererThatRan) {
     const std::vector<std::uint8_t> column = Render({11, 11, 0.7f, 0.7f, 0.5f, 0});
     const std::vector<std::uint8_t> row = Render({11, 11, 0.7f, 0.5f, 0.3f, 0});
@@ -112,7 +112,7 @@ TEST(DllMaskPrecision, CallerPrecisionDoesNotChangeTheMask) {
     ReleaseRenderer();
 }
 
-// On the x87 path, 21 x 21 around the middle at K = 40: the pixel three
+// On the FPU path, 21 x 21 around the middle at K = 40: the pixel three
 // columns right of the centre has x = 6 / 20 and, along angle 0, the shape
 // radius (0.45 x 40) / 60, the same double. The tie is outside; carried at
 // 64-bit precision the radius would come out larger and the pixel inside.

@@ -1,5 +1,5 @@
 // Writes the built DLL's masks of every compared record, SSE renderer then
-// x87 renderer, one after another, to the file named on the command line.
+// FPU renderer, one after another, to the file named on the command line.
 #include <cstdio>
 
 #include "tests/support/host_frames.h"

@@ -51,7 +51,7 @@ std::vector<std::uint32_t> RunTransition(const TransitionFrame& frame, const std
 std::vector<std::uint8_t> ModuleWeights(const TransitionFrame& frame);
 
 // The .zeb's mask for the same region, progress, centre and direction,
-// rendered through zbDLLApplyEffect on the native stand-in host (SSE or x87
+// rendered through zbDLLApplyEffect on the native stand-in host (SSE or FPU
 // renderer), in the host's bottom-up row order.
 std::vector<std::uint8_t> ZebMask(bool sse, std::int32_t width, std::int32_t height, float progress, float centreX,
                                   float centreY, bool reverse);

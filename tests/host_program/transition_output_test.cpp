@@ -57,12 +57,12 @@ TEST_F(ZebhostOutput, ShapeOpensOnTheSideOfThePictureTheCentreNames) {
     const Picture outgoing = OutgoingClipPicture();
     const Picture incoming = IncomingClipPicture();
     struct Case {
-        const char* center;
+        const char* centre;
         bool nearTop;
     };
     for (Case c : {Case{"0.5,0.1", true}, Case{"0.5,0.9", false}}) {
-        SCOPED_TRACE(c.center);
-        ProgramResult result = Run(StandardArgs({"--center", c.center}));
+        SCOPED_TRACE(c.centre);
+        ProgramResult result = Run(StandardArgs({"--centre", c.centre}));
         ASSERT_EQ(result.exitCode, 0) << result.standardError;
         const Picture frame = ResultFrame(1);  // progress 0.25
         PixelCounts top = CountSources(frame, outgoing, incoming, 0, kClipHeight / 2);

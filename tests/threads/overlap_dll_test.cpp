@@ -52,7 +52,7 @@ OverlapOutcome RenderOnRenderer(bool sse) {
         RenderOverlapping({kThreads, kFramesPerThread, kSeed, {RevealModule().applyEffect}});
     ReleaseRenderer();
     EXPECT_EQ(outcome.framesRendered, kThreads * kFramesPerThread);
-    EXPECT_EQ(outcome.framesDifferent, 0) << (sse ? "SSE" : "x87") << ", first: " << outcome.firstDifference;
+    EXPECT_EQ(outcome.framesDifferent, 0) << (sse ? "SSE" : "FPU") << ", first: " << outcome.firstDifference;
     return outcome;
 }
 

@@ -1,9 +1,11 @@
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "shape/curve_double.h"
+#include "shape/curve_segment.h"
 #include "shape/curve_sse.h"
 #include "shape/curve_tables.h"
 
@@ -102,7 +104,7 @@ TEST_F(CurveTest, SelectorThreeIsEarlyEverythingElseLate) {
 }
 
 // The SSE path's reciprocal estimates keep it within about 5e-5 of the
-// double path everywhere on [0, 1], and its bounds hold in both precisions.
+// double-precision evaluation everywhere on [0, 1], and its bounds hold in both precisions.
 TEST_F(CurveTest, SinglePrecisionTracksDoublePrecision) {
     double earlyMin = 1, earlyMax = 0, lateMin = 1, lateMax = 0, worst = 0;
     for (int step = 0; step <= 20000; ++step) {
@@ -123,9 +125,38 @@ TEST_F(CurveTest, SinglePrecisionTracksDoublePrecision) {
     EXPECT_NEAR(lateMax, 0.9538, 1e-4);
 }
 
-// Both evaluators choose segments alike: the five-at-a-time scan finds what
-// a plain scan finds, for parameters on, just off and between every knot.
-TEST_F(CurveTest, SegmentChoiceAgreesAcrossPrecisions) {
+// The knot a plain scan finds: the first k with t <= knots[k], else count.
+template <typename Real>
+std::int32_t PlainKnotScan(const Real* knots, std::int32_t count, Real t) {
+    for (std::int32_t k = 0; k < count; ++k)
+        if (t <= knots[k]) return k;
+    return count;
+}
+
+// The five-at-a-time scan finds what a plain scan finds, in both precisions'
+// knot tables and for every count around the passes' ends, for parameters
+// on, just off and between every knot, outside the range and not a number.
+TEST_F(CurveTest, SegmentChoiceMatchesAPlainScan) {
+    std::vector<double> parameters = {-1.0, -0.1, 1.1, 1.2, 50.0, std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::infinity()};
+    for (int k = 0; k <= 12; ++k)
+        for (double offset : {-1e-9, 0.0, 1e-9, 0.05}) parameters.push_back(k / 10.0 + offset);
+    for (std::int32_t count = 2; count <= kCurveEntryCount; ++count) {
+        for (double t : parameters) {
+            EXPECT_EQ(FindCurveKnot(state.CurveWorkKnots, count, t), PlainKnotScan(state.CurveWorkKnots, count, t))
+                << "double, count " << count << ", t " << t;
+            const float single = static_cast<float>(t);
+            EXPECT_EQ(FindCurveKnot(CurveKnots, count, single), PlainKnotScan(CurveKnots, count, single))
+                << "single, count " << count << ", t " << single;
+        }
+    }
+    // Each knot itself, in its own precision.
+    for (std::int32_t k = 0; k < kCurveEntryCount; ++k) {
+        EXPECT_EQ(FindCurveKnot(state.CurveWorkKnots, kCurveKnots, state.CurveWorkKnots[k]),
+                  PlainKnotScan(state.CurveWorkKnots, kCurveKnots, state.CurveWorkKnots[k]));
+        EXPECT_EQ(FindCurveKnot(CurveKnots, kCurveKnots, CurveKnots[k]),
+                  PlainKnotScan(CurveKnots, kCurveKnots, CurveKnots[k]));
+    }
     for (int k = 0; k <= 11; ++k) {
         for (double offset : {-1e-9, 0.0, 1e-9, 0.05}) {
             const double t = k / 10.0 + offset;

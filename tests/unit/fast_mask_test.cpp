@@ -265,7 +265,7 @@ TEST_P(PerturbedReciprocalTest, DirectionBinsEncloseTheShapeRadius) {
     }
 }
 
-// The same for the x87 path's double curves and constants.
+// The same for the FPU path's double curves and constants.
 TEST(FastMaskFpu, DirectionBinsEncloseTheShapeRadius) {
     std::mt19937 random(0xB2u);
     std::uniform_real_distribution<double> angle(-3.14159265358979, 3.14159265358979);

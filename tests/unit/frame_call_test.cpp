@@ -170,7 +170,7 @@ TEST_F(ApplyEffectTest, DisabledCallAsksTheCpuAndTouchesNothing) {
 }
 
 // The two renderers place the centre of cx = 0.7 on an 11-wide region in
-// different columns (7 on SSE, 6 on the x87 path), which tells them apart.
+// different columns (7 on SSE, 6 on the FPU path), which tells them apart.
 TEST_F(ApplyEffectTest, EveryNonzeroCpuAnswerTakesTheSseRenderer) {
     const MaskRecord record{11, 11, 0.7f, 0.7f, 0.5f, 0};
     NativeHostSetCpuAnswer(1);

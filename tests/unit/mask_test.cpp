@@ -82,7 +82,7 @@ TEST_P(MaskTest, ReverseInvertsTheMirroredPercent) {
     }
 }
 
-// x87 path, 21 x 21 at K = 40: three columns right of the centre x = 6 / 20
+// FPU path, 21 x 21 at K = 40: three columns right of the centre x = 6 / 20
 // and the radius along angle 0 is (0.45 x 40) / 60, the same double. A
 // pixel on the outline is outside.
 TEST_F(MaskTieTest, EqualRadiusAndDistanceIsOutside) {
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(BothRenderers, MaskTest, ::testing::Values(Renderer::Ss
 
 class RendererDifferenceTest : public HostTest {};
 
-// cx = 0.7 (or cy = 0.3) on 11 pixels: the x87 path's centre is one lower,
+// cx = 0.7 (or cy = 0.3) on 11 pixels: the FPU path's centre is one lower,
 // so its mask is the SSE mask moved by one column (row).
 TEST_F(RendererDifferenceTest, CentreShiftsByOne) {
     const std::vector<std::uint8_t> sseColumn = RenderWeightMask(Renderer::Sse, {11, 11, 0.7f, 0.7f, 0.5f, 0});

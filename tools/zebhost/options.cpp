@@ -69,20 +69,21 @@ bool ParseSize(const std::string& text, HostOptions* options, std::string* error
            IntegerInRange("--size height", parts[1], 1, kMaxFrameSide, &options->height, error);
 }
 
-bool ParseCenter(const std::string& text, HostOptions* options, std::string* error) {
+// name is the option as given: --centre, or its other spelling --center.
+bool ParseCentre(const std::string& name, const std::string& text, HostOptions* options, std::string* error) {
     std::vector<std::string> parts;
     double x = 0, y = 0;
     if (!SplitExactly(text, ',', 2, &parts) || !ParseReal(parts[0], &x) ||
         !ParseReal(parts[1], &y)) {
-        *error = "--center: '" + text + "' is not two numbers X,Y, e.g. 0.5,0.1";
+        *error = name + ": '" + text + "' is not two numbers X,Y, e.g. 0.5,0.1";
         return false;
     }
     if (x < 0 || x > 1 || y < 0 || y > 1) {
-        *error = "--center: " + text + " lies outside the picture (each value 0..1)";
+        *error = name + ": " + text + " lies outside the picture (each value 0..1)";
         return false;
     }
-    options->centerX = static_cast<float>(x);
-    options->centerY = static_cast<float>(y);
+    options->centreX = static_cast<float>(x);
+    options->centreY = static_cast<float>(y);
     return true;
 }
 
@@ -161,8 +162,8 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
 
         static const char* const kValueOptions[] = {
             "--outgoing", "--incoming", "--module", "--size",      "--frames",
-            "--duration", "--fps",      "--center", "--soft-edge", "--edge-profile",
-            "--region",   "--renderer", "--out"};
+            "--duration", "--fps",      "--centre", "--center", "--soft-edge",
+            "--edge-profile", "--region", "--renderer", "--out"};
         bool known = false;
         for (const char* candidate : kValueOptions) known = known || name == candidate;
         if (!known) {
@@ -192,8 +193,8 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
             ok = ParsePositiveReal("--duration", value, 3600, &duration, error);
         } else if (name == "--fps") {
             ok = ParsePositiveReal("--fps", value, 1000, &options->fps, error);
-        } else if (name == "--center") {
-            ok = ParseCenter(value, options, error);
+        } else if (name == "--centre" || name == "--center") {
+            ok = ParseCentre(name, value, options, error);
         } else if (name == "--soft-edge") {
             ok = IntegerInRange("--soft-edge", value, 0, 255, &options->softEdge, error);
         } else if (name == "--edge-profile") {
@@ -255,8 +256,9 @@ const char* UsageText() {
         "  --frames N                number of frames, at least 2 (default 25); frame k\n"
         "                            has progress k/(N-1)\n"
         "  --duration S --fps F      or a duration in seconds at a frame rate (default 25)\n"
-        "  --center X,Y              centre of the shape as fractions of the region, X from\n"
-        "                            the left, Y from the top edge (default 0.5,0.5)\n"
+        "  --centre X,Y              centre of the shape as fractions of the region, X from\n"
+        "                            the left, Y from the top edge (default 0.5,0.5);\n"
+        "                            --center is the same option\n"
         "  --reverse                 the shape closes around the centre instead\n"
         "  --soft-edge N             feather the outline N pixels into each side through\n"
         "                            the host's mask transform (maskParam, 0..255)\n"

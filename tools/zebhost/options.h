@@ -17,8 +17,8 @@ struct HostOptions {
     int frameCount = 25;
     double fps = 25.0;
 
-    float centerX = 0.5f;  // fraction of the region width from its left edge
-    float centerY = 0.5f;  // fraction of the region height from its top edge
+    float centreX = 0.5f;  // fraction of the region width from its left edge
+    float centreY = 0.5f;  // fraction of the region height from its top edge
     bool reverse = false;
     int softEdge = 0;      // maskParam
     int edgeProfile = 0;   // options bits 4 to 6

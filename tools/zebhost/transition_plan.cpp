@@ -105,8 +105,8 @@ bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::strin
     record.options = (options.reverse ? kOptionReverse : 0u) |
                      (static_cast<std::uint32_t>(options.edgeProfile) << 4);
     record.maskParam = options.softEdge;
-    record.centerX = options.centerX;
-    record.centerY = options.centerY;
+    record.centerX = options.centreX;
+    record.centerY = options.centreY;
     plan->writeFiles = !options.timing || options.outDirGiven;
     return true;
 }
