@@ -7,8 +7,9 @@
 
 #include "shape/curve_tables.h"
 
-// The eleven segments of one curve: ten between the knots 0.0 ... 1.0 and the
-// wrap segment from 1.0 to 1.1. Below 0.0 and from 1.1 on the curve is 0.
+// The segments of one curve, one a knot: ten between the knots 0.0 ... 1.0
+// and the wrap segment from 1.0 to 1.1. Below 0.0 and from 1.1 on the curve
+// is 0.
 constexpr int kCurveSegmentCount = kCurveKnots;
 
 struct CurveCubics {

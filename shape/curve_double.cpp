@@ -4,17 +4,15 @@
 
 namespace {
 
-constexpr int kKnotValueCount = 11;
-
 // Entries 0 to 10 of each curve as the nearest doubles of their decimals.
-constexpr double kEarlyValues[kKnotValueCount] = {0.40, 0.45, 0.42, 0.43, 0.40, 0.45,
+constexpr double kEarlyValues[kCurveKnots] = {0.40, 0.45, 0.42, 0.43, 0.40, 0.45,
                                                   0.50, 0.40, 0.45, 0.38, 0.40};
-constexpr double kLateValues[kKnotValueCount] = {0.80, 0.90, 0.85, 0.90, 0.75, 0.80,
+constexpr double kLateValues[kCurveKnots] = {0.80, 0.90, 0.85, 0.90, 0.75, 0.80,
                                                  0.70, 0.80, 0.95, 0.90, 0.80};
 
-void LoadCurveValues(CurveWorkState& state, const double (&values)[kKnotValueCount]) {
+void LoadCurveValues(CurveWorkState& state, const double (&values)[kCurveKnots]) {
     double* work = state.CurveWorkValues;
-    for (int k = 0; k < kKnotValueCount; ++k) work[k] = values[k];
+    for (int k = 0; k < kCurveKnots; ++k) work[k] = values[k];
     const std::int32_t n = ReadCurveKnotCount();
     work[n] = values[1];
     work[n + 1] = work[n - 2];
@@ -32,7 +30,8 @@ void LoadCurveWorkKnots(CurveWorkState& state) {
 void LoadEarlyCurveValues(CurveWorkState& state) { LoadCurveValues(state, kEarlyValues); }
 void LoadLateCurveValues(CurveWorkState& state) { LoadCurveValues(state, kLateValues); }
 
-// Cubic Hermite segment in u = t - K[i], with finite-difference end slopes.
+// Cubic Hermite segment in u (t less the left knot), with finite-difference
+// end slopes.
 double SetupCurveSegment(CurveWorkState& state, std::int32_t count, double t) {
     double* coefficients = state.CurveSegment;
     const CurveSegmentChoice segment = ChooseCurveSegment(state.CurveWorkKnots, count, t);

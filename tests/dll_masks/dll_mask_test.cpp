@@ -14,12 +14,12 @@ constexpr unsigned short kExtendedPrecision = 0x037F;  // the MinGW runtime's de
 constexpr unsigned short kDoublePrecision = 0x027F;
 
 struct Setting {
-    bool sse;
+    Renderer renderer;
     unsigned short controlWord;
 };
 
 void PrintTo(const Setting& setting, std::ostream* out) {
-    *out << (setting.sse ? "sse" : "fpu") << " renderer, caller control word 0x" << std::hex << setting.controlWord;
+    *out << RendererName(setting.renderer) << " renderer, caller control word 0x" << std::hex << setting.controlWord;
 }
 
 class DllMaskTest : public ::testing::TestWithParam<Setting> {
@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         const LoadedModule& module = RevealModule();
         ASSERT_NE(module.applyEffect, nullptr) << "reveal.zeb not loaded, error " << module.loadError;
-        ForceRenderer(GetParam().sse);
+        ForceRenderer(GetParam().renderer);
     }
     void TearDown() override { ReleaseRenderer(); }
 
@@ -64,13 +64,14 @@ TEST_P(DllMaskTest, SingleRowOrColumnIsAllOutside) {
 TEST_P(DllMaskTest, CentreShiftShowsTheRendererThatRan) {
     const std::vector<std::uint8_t> column = Render({11, 11, 0.7f, 0.7f, 0.5f, 0});
     const std::vector<std::uint8_t> row = Render({11, 11, 0.7f, 0.5f, 0.3f, 0});
-    ForceRenderer(!GetParam().sse);
+    const bool sse = GetParam().renderer == Renderer::Sse;
+    ForceRenderer(sse ? Renderer::Fpu : Renderer::Sse);
     const std::vector<std::uint8_t> otherColumn = Render({11, 11, 0.7f, 0.7f, 0.5f, 0});
     const std::vector<std::uint8_t> otherRow = Render({11, 11, 0.7f, 0.5f, 0.3f, 0});
-    const std::vector<std::uint8_t>& sseColumn = GetParam().sse ? column : otherColumn;
-    const std::vector<std::uint8_t>& fpuColumn = GetParam().sse ? otherColumn : column;
-    const std::vector<std::uint8_t>& sseRow = GetParam().sse ? row : otherRow;
-    const std::vector<std::uint8_t>& fpuRow = GetParam().sse ? otherRow : row;
+    const std::vector<std::uint8_t>& sseColumn = sse ? column : otherColumn;
+    const std::vector<std::uint8_t>& fpuColumn = sse ? otherColumn : column;
+    const std::vector<std::uint8_t>& sseRow = sse ? row : otherRow;
+    const std::vector<std::uint8_t>& fpuRow = sse ? otherRow : row;
     ASSERT_NE(sseColumn, fpuColumn);
     for (int i = 0; i < 11; ++i)
         for (int j = 0; j <= 9; ++j) EXPECT_EQ(fpuColumn[i * 11 + j], sseColumn[i * 11 + j + 1]) << i << "," << j;
@@ -79,10 +80,11 @@ TEST_P(DllMaskTest, CentreShiftShowsTheRendererThatRan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RendererAndPrecision, DllMaskTest,
-                         ::testing::Values(Setting{true, kExtendedPrecision}, Setting{true, kDoublePrecision},
-                                           Setting{false, kExtendedPrecision}, Setting{false, kDoublePrecision}),
+                         ::testing::Values(Setting{Renderer::Sse, kExtendedPrecision}, Setting{Renderer::Sse, kDoublePrecision},
+                                           Setting{Renderer::Fpu, kExtendedPrecision},
+                                           Setting{Renderer::Fpu, kDoublePrecision}),
                          [](const auto& info) {
-                             return std::string(info.param.sse ? "Sse" : "Fpu") +
+                             return std::string(RendererName(info.param.renderer)) +
                                     (info.param.controlWord == kExtendedPrecision ? "Caller64Bit" : "Caller53Bit");
                          });
 
@@ -92,8 +94,8 @@ TEST(DllMaskPrecision, CallerPrecisionDoesNotChangeTheMask) {
     const LoadedModule& module = RevealModule();
     ASSERT_NE(module.applyEffect, nullptr) << "reveal.zeb not loaded, error " << module.loadError;
     const unsigned short callerWord = X87ControlWord();
-    for (bool sse : {true, false}) {
-        ForceRenderer(sse);
+    for (Renderer renderer : {Renderer::Sse, Renderer::Fpu}) {
+        ForceRenderer(renderer);
         for (const MaskRecord& c : ComparedMaskRecords()) {
             std::vector<std::uint8_t> masks[2];
             const unsigned short words[2] = {kExtendedPrecision, kDoublePrecision};
@@ -105,7 +107,7 @@ TEST(DllMaskPrecision, CallerPrecisionDoesNotChangeTheMask) {
                 ASSERT_EQ(result, 1);
                 masks[k] = MaskFromDestination(frames);
             }
-            EXPECT_EQ(masks[0], masks[1]) << (sse ? "sse " : "fpu ") << c.width << "x" << c.height << " p "
+            EXPECT_EQ(masks[0], masks[1]) << RendererName(renderer) << " " << c.width << "x" << c.height << " p "
                                           << c.progress;
         }
     }
@@ -121,7 +123,7 @@ TEST(DllMaskPrecision, TieOnTheAxisIsOutsideAtEveryCallerPrecision) {
     ASSERT_NE(module.applyEffect, nullptr) << "reveal.zeb not loaded, error " << module.loadError;
     const MaskRecord tie{21, 21, 0.405f, 0.5f, 0.5f, 0};
     const unsigned short callerWord = X87ControlWord();
-    ForceRenderer(false);
+    ForceRenderer(Renderer::Fpu);
     for (unsigned short word : {kExtendedPrecision, kDoublePrecision}) {
         HostFrames frames = MakeMaskFrames(tie);
         SetX87ControlWord(word);

@@ -15,11 +15,11 @@
 namespace {
 
 // True when moving the angle by one unit in the last place gives dllByte.
-bool DecidedByLastBitOfAngle(bool sse, const RevealFrame& frame, std::int32_t row, std::int32_t column,
+bool DecidedByLastBitOfAngle(Renderer renderer, const RevealFrame& frame, std::int32_t row, std::int32_t column,
                              std::uint8_t dllByte) {
     double angle;
     std::uint8_t below, above;
-    if (sse) {
+    if (renderer == Renderer::Sse) {
         const SseMaskSetup setup = SetupSseMask(frame);
         float x = static_cast<float>(setup.xStart);
         for (std::int32_t j = 0; j < column; ++j) x = static_cast<float>(double(x) + setup.xStep);
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     long records = 0, pixels = 0, lastBitPixels = 0, failures = 0;
-    for (bool sse : {true, false}) {
+    for (Renderer renderer : {Renderer::Sse, Renderer::Fpu}) {
         for (const MaskRecord& c : ComparedMaskRecords()) {
             const RevealFrame frame = SetupRevealFrame(PlainRequest(c));
             std::vector<std::uint8_t> native(std::size_t(c.width) * c.height);
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s: too short\n", argv[1]);
                 return 1;
             }
-            BuildMask(MaskKernel{sse ? Renderer::Sse : Renderer::Fpu, Evaluation::PerPixel}, PlainRequest(c),
+            BuildMask(MaskKernel{renderer, Evaluation::PerPixel}, PlainRequest(c),
                       native.data());
             ++records;
             pixels += long(native.size());
@@ -73,13 +73,13 @@ int main(int argc, char** argv) {
                 for (std::int32_t j = 0; j < c.width; ++j) {
                     const std::size_t at = std::size_t(i) * c.width + j;
                     if (native[at] == dll[at]) continue;
-                    if (DecidedByLastBitOfAngle(sse, frame, i, j, dll[at])) {
+                    if (DecidedByLastBitOfAngle(renderer, frame, i, j, dll[at])) {
                         ++lastBitPixels;
                         continue;
                     }
                     ++failures;
                     std::fprintf(stderr, "%s %dx%d p=%.9g centre (%.9g, %.9g) options %u: pixel (%d, %d) is %02X in the DLL, %02X natively\n",
-                                 sse ? "sse" : "fpu", c.width, c.height, c.progress, c.centerX, c.centerY,
+                                 RendererName(renderer), c.width, c.height, c.progress, c.centerX, c.centerY,
                                  c.options, i, j, dll[at], native[at]);
                 }
             }

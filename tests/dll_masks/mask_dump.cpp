@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
-    for (bool sse : {true, false}) {
-        ForceRenderer(sse);
+    for (Renderer renderer : {Renderer::Sse, Renderer::Fpu}) {
+        ForceRenderer(renderer);
         for (const MaskRecord& c : ComparedMaskRecords()) {
             HostFrames frames = MakeMaskFrames(c);
             if (module.applyEffect(1, &frames.params, 0) != 1) {

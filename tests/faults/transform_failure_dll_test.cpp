@@ -51,7 +51,7 @@ struct Frames : HostFrames {
     }
 };
 
-class TransformFailureTest : public ::testing::TestWithParam<std::tuple<bool, TransformRequest>> {
+class TransformFailureTest : public ::testing::TestWithParam<std::tuple<Renderer, TransformRequest>> {
 protected:
     void SetUp() override {
         ASSERT_NE(RevealModule().handle, nullptr) << "LoadLibrary failed: " << RevealModule().loadError;
@@ -85,9 +85,9 @@ TEST_P(TransformFailureTest, FailedTransformGivesTheHardMaskedFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, TransformFailureTest,
-                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kRequests)),
+                         ::testing::Combine(::testing::Values(Renderer::Sse, Renderer::Fpu), ::testing::ValuesIn(kRequests)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param) ? "Sse" : "Fpu") + "_" +
+                             return std::string(RendererName(std::get<0>(info.param))) + "_" +
                                     std::get<1>(info.param).name;
                          });
 

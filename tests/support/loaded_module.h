@@ -10,6 +10,7 @@
 
 #include "host/eff_frame_params.h"
 #include "host/eff_info.h"
+#include "render/mask_kernel.h"
 
 using GetEffInfoFunction = std::int32_t(__cdecl*)(EffInfo*);
 using ApplyEffectFunction = std::int32_t(__cdecl*)(std::int32_t, const EffFrameParams*, std::uint32_t);
@@ -47,7 +48,9 @@ inline const LoadedModule& RevealModule() {
 }
 
 // Forces one renderer through the CPU-information library's override.
-inline void ForceRenderer(bool sse) { _putenv(sse ? "REVEAL_CPU_SSE=1" : "REVEAL_CPU_SSE=0"); }
+inline void ForceRenderer(Renderer renderer) {
+    _putenv(renderer == Renderer::Sse ? "REVEAL_CPU_SSE=1" : "REVEAL_CPU_SSE=0");
+}
 inline void ReleaseRenderer() { _putenv("REVEAL_CPU_SSE="); }
 
 inline unsigned short X87ControlWord() {

@@ -46,21 +46,21 @@ constexpr int kThreads = 8;
 constexpr int kFramesPerThread = 100;
 constexpr std::uint32_t kSeed = 20240607;
 
-OverlapOutcome RenderOnRenderer(bool sse) {
-    ForceRenderer(sse);
+OverlapOutcome RenderOnRenderer(Renderer renderer) {
+    ForceRenderer(renderer);
     const OverlapOutcome outcome =
         RenderOverlapping({kThreads, kFramesPerThread, kSeed, {RevealModule().applyEffect}});
     ReleaseRenderer();
     EXPECT_EQ(outcome.framesRendered, kThreads * kFramesPerThread);
-    EXPECT_EQ(outcome.framesDifferent, 0) << (sse ? "SSE" : "FPU") << ", first: " << outcome.firstDifference;
+    EXPECT_EQ(outcome.framesDifferent, 0) << RendererName(renderer) << ", first: " << outcome.firstDifference;
     return outcome;
 }
 
 TEST(OverlapDllTest, ThroughTheModuleOnEachRenderer) {
     ASSERT_NE(RevealModule().handle, nullptr) << "LoadLibrary failed: " << RevealModule().loadError;
     ASSERT_NE(RevealModule().applyEffect, nullptr);
-    const OverlapOutcome sse = RenderOnRenderer(true);
-    const OverlapOutcome fpu = RenderOnRenderer(false);
+    const OverlapOutcome sse = RenderOnRenderer(Renderer::Sse);
+    const OverlapOutcome fpu = RenderOnRenderer(Renderer::Fpu);
     EXPECT_GT(FramesThatDiffer(sse, fpu), 0) << "the override did not switch renderers";
 }
 

@@ -147,13 +147,11 @@ struct EndState {
     bool incoming;
 };
 
-const char* RendererName(bool sse) { return sse ? "Sse" : "Fpu"; }
-
-class EndStateCopy : public ModuleLoad, public ::testing::WithParamInterface<std::tuple<bool, EndState>> {};
+class EndStateCopy : public ModuleLoad, public ::testing::WithParamInterface<std::tuple<Renderer, EndState>> {};
 
 TEST_P(EndStateCopy, CopiesTheRegionOfOneClipOnly) {
-    const auto [sse, endState] = GetParam();
-    ForceRenderer(sse);
+    const auto [renderer, endState] = GetParam();
+    ForceRenderer(renderer);
     Frames frames(endState.progress);
     const Frames original(endState.progress);
     ASSERT_EQ(applyEffect(1, &frames.params, 0), 1);
@@ -177,21 +175,21 @@ INSTANTIATE_TEST_SUITE_P(BothRenderers, EndStateCopy,
                          });
 
 TEST_F(ModuleLoad, DisabledCallReturnsOneAndWritesNothing) {
-    for (const bool sse : {true, false}) {
-        ForceRenderer(sse);
+    for (const Renderer renderer : {Renderer::Sse, Renderer::Fpu}) {
+        ForceRenderer(renderer);
         Frames frames(0.0f);
         const Frames original(0.0f);
         EXPECT_EQ(applyEffect(0, &frames.params, 0), 1);
-        EXPECT_EQ(frames.destination, original.destination) << RendererName(sse);
+        EXPECT_EQ(frames.destination, original.destination) << RendererName(renderer);
     }
 }
 
 // A host may call with only 4-byte stack alignment; the entries realign it.
-class MisalignedStack : public ModuleLoad, public ::testing::WithParamInterface<std::tuple<bool, std::uint32_t>> {};
+class MisalignedStack : public ModuleLoad, public ::testing::WithParamInterface<std::tuple<Renderer, std::uint32_t>> {};
 
 TEST_P(MisalignedStack, GivesTheSameFrameAsAnAlignedCall) {
-    const auto [sse, misalignment] = GetParam();
-    ForceRenderer(sse);
+    const auto [renderer, misalignment] = GetParam();
+    ForceRenderer(renderer);
     Frames aligned(0.5f);
     ASSERT_EQ(applyEffect(1, &aligned.params, 0), 1);
 
