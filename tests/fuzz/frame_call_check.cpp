@@ -10,9 +10,9 @@
 #include "platform/native_win32.h"
 #include "host/eff_frame_params.h"
 #include "plugin/exports.h"
-#include "plugin/frame_geometry.h"
 #include "tests/fuzz/guarded_buffer.h"
 #include "tests/fuzz/invariant.h"
+#include "tests/support/host_frames.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ void CheckFrameCall(const FrameCallCase& input) {
     const std::string record = Describe(plan);
     const bool inContract = plan.recordClass == RecordClass::InContract;
 
-    const std::int32_t rowStride = RowStride(plan.frameWidth);
+    const std::int32_t rowStride = HostRowStride(plan.frameWidth);
     const std::size_t frameBytes = std::size_t(rowStride) * std::size_t(plan.frameRows);
     GuardedBuffer destination = MakeGuardedBuffer(frameBytes, [&](std::size_t i) { return FrameByte(0, r.patternSeed, i); });
     const GuardedBuffer outgoing = MakeGuardedBuffer(frameBytes, [&](std::size_t i) { return FrameByte(1, r.patternSeed, i); });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostlibs/zeb32/blend_by_mask.h"
+#include "tests/support/host_frames.h"
 
 namespace {
 
@@ -50,13 +51,11 @@ struct BlendCase {
 
 constexpr std::uint8_t kUntouched = 0xA5;
 
-std::int32_t RowStride(std::int32_t frameWidth) { return (3 * frameWidth + 3) / 4 * 4; }
-
 class BlendRegionTest : public testing::TestWithParam<BlendCase> {};
 
 TEST_P(BlendRegionTest, WritesEveryRegionByteAndNothingElse) {
     const BlendCase& shape = GetParam();
-    const std::int32_t stride = RowStride(shape.frameWidth);
+    const std::int32_t stride = HostRowStride(shape.frameWidth);
     const std::size_t frameBytes = static_cast<std::size_t>(stride) * shape.frameRows;
     std::vector<std::uint8_t> outgoing(frameBytes), incoming(frameBytes);
     for (std::size_t at = 0; at < frameBytes; ++at) {
