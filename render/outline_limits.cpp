@@ -25,8 +25,9 @@ constexpr double kSmallestLimit = 1e-30;
 
 CurveRange Widened(CurveRange range, double margin) { return {range.low - margin, range.high + margin}; }
 
-// The band formulas are linear and non-decreasing in e and L for K >= 0
-// (non-increasing in e for K < 0), so the extremes lie at the corners.
+// The band formulas are linear and non-decreasing in the early and the late
+// curve's value for K >= 0 (non-increasing in the early value for K < 0), so
+// the extremes lie at the corners.
 void ShapeRadiusRange(const ShapeBand& band, CurveRange early, CurveRange late, double& low, double& high) {
     low = INFINITY;
     high = -INFINITY;

@@ -11,10 +11,11 @@
 // 0 outside [0, 1.1), not a number for a t that is not a number.
 float EvalShapeCurveSse(std::int32_t count, float t, std::int32_t curve);
 
-// The same cubic Hermite segment through V[i], V[i+1] with finite-difference
-// end slopes, all in single precision, with reciprocal(value, which) for the
-// three reciprocals (which = 0, 1, 2): the processor's estimate in the
-// renderer, another estimate within the documented error in tests.
+// The same cubic Hermite segment through the values at the segment's two
+// knots, with finite-difference end slopes, all in single precision, with
+// reciprocal(value, which) for the three reciprocals (which = 0, 1, 2): the
+// processor's estimate in the renderer, another estimate within the
+// documented error in tests.
 template <typename Reciprocal>
 float EvalShapeCurveWith(std::int32_t count, float t, std::int32_t curve, Reciprocal reciprocal) {
     const CurveSegmentChoice segment = ChooseCurveSegment(CurveKnots, count, t);
