@@ -334,7 +334,7 @@ def main():
             continue
         for name in names:
             if name not in system[dll]:
-                failures.append(f"imports {dll}!{name}, which is not in the list of Windows 2000 exports")
+                failures.append(f"imports {dll}!{name}, which {os.path.basename(arguments.system_exports)} does not hold")
 
     size = os.path.getsize(arguments.module)
     if size > arguments.max_bytes:
