@@ -16,6 +16,7 @@ where it runs:
 - the SSE side, everything reachable from --sse-entry: no SSE2;
 - the single-precision curve evaluator (--curve) and what it calls: a
   reciprocal estimate and no floating-point division;
+- no static constructor, which nothing would run;
 - every import from a system DLL is in LIST, and no DLL other than those
   of LIST and the host's (--host-dll) is named;
 - the file is at most --max-bytes long.
@@ -335,6 +336,13 @@ def main():
         for name in names:
             if name not in system[dll]:
                 failures.append(f"imports {dll}!{name}, which {os.path.basename(arguments.system_exports)} does not hold")
+
+    # Nothing runs the C++ constructor list when the entry is DllMain itself:
+    # a static object with a constructor would be left unbuilt. The linker
+    # places the list, -1 then each constructor, just before the destructor list.
+    constructors, destructors = module.starts_named("CTOR_LIST__"), module.starts_named("DTOR_LIST__")
+    if constructors and destructors and destructors[0] - constructors[0] != 8:
+        failures.append("static constructors are linked, and nothing would run them")
 
     size = os.path.getsize(arguments.module)
     if size > arguments.max_bytes:
