@@ -139,10 +139,10 @@ class Module:
                 section = words[-1]
                 continue
             if section and re.match(r"^ [0-9a-f]+ ", line):
+                # Address and up to four hex groups; two spaces start the text column.
+                words = line.split("  ", 1)[0].split()
                 address = int(words[0], 16)
-                for word in words[1:5]:
-                    if not re.fullmatch(r"[0-9a-f]{2,8}", word):
-                        break
+                for word in words[1:]:
                     for index in range(0, len(word), 2):
                         self.data[address] = int(word[index:index + 2], 16)
                         address += 1
@@ -173,20 +173,12 @@ class Module:
 
     def function_at(self, address):
         """Start of the function holding address, or None."""
-        low, high = 0, len(self.starts)
-        while low < high:
-            middle = (low + high) // 2
-            if self.starts[middle] <= address:
-                low = middle + 1
-            else:
-                high = middle
-        if low == 0:
+        index = bisect.bisect_right(self.starts, address)
+        if index == 0:
             return None
-        start = self.starts[low - 1]
+        start = self.starts[index - 1]
         body = self.code[start]
-        if body and address <= body[-1][0]:
-            return start
-        return None
+        return start if body and address <= body[-1][0] else None
 
     def references(self, start):
         """Functions that start reaches: branch targets outside itself,
