@@ -147,7 +147,7 @@ void RegisterAll() {
                                                  SizeName(sizeIndex) + "/" + (reverse ? "reverse" : "normal") +
                                                  "/" + CentreName(centreIndex);
                         auto* run = benchmark::RegisterBenchmark(name.c_str(), MaskBenchmark,
-                                                                 MaskKernel{renderer, evaluation}, sizeIndex,
+                                                                 MaskKernelOf(renderer, evaluation), sizeIndex,
                                                                  reverse, centreIndex);
                         run->UseManualTime()->Unit(benchmark::kMillisecond);
                         // One sweep of the per-pixel evaluation takes seconds.

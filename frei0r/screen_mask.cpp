@@ -37,6 +37,6 @@ void BuildScreenMask(const ScreenMaskRequest& request, std::uint8_t* mask) {
                             request.centreX, request.centreY, request.reverse};
     const Renderer renderer =
         ResolveRendererChoice(request.renderer) == RendererChoice::Sse ? Renderer::Sse : Renderer::Fpu;
-    BuildMask(MaskKernel{renderer, Evaluation::Fast}, plain, mask);
+    BuildMask(MaskKernelOf(renderer, Evaluation::Fast), plain, mask);
     ReverseRows(mask, request.width, request.height);
 }

@@ -3,5 +3,5 @@
 #include "plugin/render_frame.h"
 
 std::int32_t ApplyEffectSse(std::int32_t enabled, const EffFrameParams* params, std::uint32_t hostValue) {
-    return RenderFrame(enabled, params, hostValue, MaskKernel{Renderer::Sse, Evaluation::Fast});
+    return RenderFrame(enabled, params, hostValue, kFastSseKernel);
 }

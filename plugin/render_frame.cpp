@@ -10,7 +10,7 @@
 #include "plugin/scratch_block.h"
 
 std::int32_t RenderFrame(std::int32_t enabled, const EffFrameParams* params, std::uint32_t hostValue,
-                         MaskKernel kernel) {
+                         const MaskKernel& kernel) {
     if (enabled == 0) return 1;
     [[maybe_unused]] const X87PrecisionScope precision;
     const EffFrameParams& record = *params;

@@ -9,4 +9,4 @@
 #include "render/build_mask.h"
 
 std::int32_t RenderFrame(std::int32_t enabled, const EffFrameParams* params, std::uint32_t hostValue,
-                         MaskKernel kernel);
+                         const MaskKernel& kernel);

@@ -1,12 +1,8 @@
 #include "render/build_mask.h"
 
-#include "render/fast_mask_fpu.h"
-#include "render/fast_mask_sse.h"
-#include "render/mask_fpu.h"
-#include "render/mask_sse.h"
 #include "shape/curve_tables.h"
 
-PreparedMask PrepareMask(MaskKernel kernel, const MaskRequest& request) {
+PreparedMask PrepareMask(const MaskKernel& kernel, const MaskRequest& request) {
     PreparedMask prepared{};
     prepared.kernel = kernel;
     prepared.frame = SetupRevealFrame(request);
@@ -19,19 +15,14 @@ PreparedMask PrepareMask(MaskKernel kernel, const MaskRequest& request) {
     return prepared;
 }
 
-void WritePreparedMask(PreparedMask& prepared, std::uint8_t* mask) {
-    const RevealFrame& frame = prepared.frame;
-    const bool fast = prepared.kernel.evaluation == Evaluation::Fast;
-    if (prepared.kernel.renderer == Renderer::Sse) {
-        if (fast) BuildFastRevealMaskSse(frame, mask);
-        else BuildRevealMaskSse(frame, mask);
-    } else {
-        if (fast) BuildFastRevealMaskFpu(frame, prepared.curves, mask);
-        else BuildRevealMaskFpu(frame, prepared.curves, mask);
-    }
-}
+void WritePreparedMask(PreparedMask& prepared, std::uint8_t* mask) { prepared.kernel.write(prepared, mask); }
 
-void BuildMask(MaskKernel kernel, const MaskRequest& request, std::uint8_t* mask) {
+void BuildMask(const MaskKernel& kernel, const MaskRequest& request, std::uint8_t* mask) {
     PreparedMask prepared = PrepareMask(kernel, request);
     WritePreparedMask(prepared, mask);
+}
+
+const MaskKernel& MaskKernelOf(Renderer renderer, Evaluation evaluation) {
+    if (renderer == Renderer::Sse) return evaluation == Evaluation::Fast ? kFastSseKernel : kPerPixelSseKernel;
+    return evaluation == Evaluation::Fast ? kFastFpuKernel : kPerPixelFpuKernel;
 }

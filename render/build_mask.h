@@ -18,10 +18,10 @@ struct PreparedMask {
     CurveWorkState curves;
 };
 
-PreparedMask PrepareMask(MaskKernel kernel, const MaskRequest& request);
+PreparedMask PrepareMask(const MaskKernel& kernel, const MaskRequest& request);
 // Writes frame.width x frame.height bytes, row 0 first.
 void WritePreparedMask(PreparedMask& prepared, std::uint8_t* mask);
 
 // Both steps at once: request.width x request.height bytes, each 0x00 or
 // 0xFF (inside 0x00 unless reversed).
-void BuildMask(MaskKernel kernel, const MaskRequest& request, std::uint8_t* mask);
+void BuildMask(const MaskKernel& kernel, const MaskRequest& request, std::uint8_t* mask);

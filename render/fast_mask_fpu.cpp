@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "render/build_mask.h"
 #include "render/mask_fpu.h"
 #include "render/outline_limits.h"
 #include "render/outline_span.h"
@@ -42,3 +43,13 @@ void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std
         },
         mask);
 }
+
+namespace {
+
+void WriteFastFpu(PreparedMask& prepared, std::uint8_t* mask) {
+    BuildFastRevealMaskFpu(prepared.frame, prepared.curves, mask);
+}
+
+}  // namespace
+
+const MaskKernel kFastFpuKernel{Renderer::Fpu, Evaluation::Fast, WriteFastFpu};

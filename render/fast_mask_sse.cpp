@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "render/build_mask.h"
 #include "render/outline_limits.h"
 #include "render/outline_span.h"
 #include "render/reveal_angle.h"
@@ -51,3 +52,11 @@ void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& se
         },
         mask);
 }
+
+namespace {
+
+void WriteFastSse(PreparedMask& prepared, std::uint8_t* mask) { BuildFastRevealMaskSse(prepared.frame, mask); }
+
+}  // namespace
+
+const MaskKernel kFastSseKernel{Renderer::Sse, Evaluation::Fast, WriteFastSse};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "render/build_mask.h"
 #include "render/number_format.h"
 #include "render/reveal_angle.h"
 
@@ -67,3 +68,13 @@ void BuildRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std::ui
         }
     }
 }
+
+namespace {
+
+void WritePerPixelFpu(PreparedMask& prepared, std::uint8_t* mask) {
+    BuildRevealMaskFpu(prepared.frame, prepared.curves, mask);
+}
+
+}  // namespace
+
+const MaskKernel kPerPixelFpuKernel{Renderer::Fpu, Evaluation::PerPixel, WritePerPixelFpu};

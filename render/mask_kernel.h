@@ -2,6 +2,8 @@
 // pixel or only those near the outline.
 #pragma once
 
+#include <cstdint>
+
 // The two renderers: single-precision curves on SSE, and double precision
 // throughout on the x87 unit.
 enum class Renderer { Sse, Fpu };
@@ -10,10 +12,25 @@ enum class Renderer { Sse, Fpu };
 // PerPixel: every pixel evaluated, the definition the fast kernels match.
 enum class Evaluation { Fast, PerPixel };
 
+struct PreparedMask;
+
 struct MaskKernel {
     Renderer renderer;
     Evaluation evaluation;
+    // Writes the prepared mask. Reached through the kernel alone, so a caller
+    // reaches only the code of the kernels it names: the module's x87 side
+    // never reaches the SSE renderer's code.
+    void (*write)(PreparedMask& prepared, std::uint8_t* mask);
 };
+
+// Each defined beside its kernel's code.
+extern const MaskKernel kFastSseKernel;
+extern const MaskKernel kPerPixelSseKernel;
+extern const MaskKernel kFastFpuKernel;
+extern const MaskKernel kPerPixelFpuKernel;
+
+// One of the four by its names.
+const MaskKernel& MaskKernelOf(Renderer renderer, Evaluation evaluation);
 
 inline const char* RendererName(Renderer renderer) { return renderer == Renderer::Sse ? "Sse" : "Fpu"; }
 inline const char* EvaluationName(Evaluation evaluation) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "render/build_mask.h"
 #include "render/number_format.h"
 #include "render/reveal_angle.h"
 #include "shape/curve_sse.h"
@@ -75,3 +76,11 @@ void BuildRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup,
         }
     }
 }
+
+namespace {
+
+void WritePerPixelSse(PreparedMask& prepared, std::uint8_t* mask) { BuildRevealMaskSse(prepared.frame, mask); }
+
+}  // namespace
+
+const MaskKernel kPerPixelSseKernel{Renderer::Sse, Evaluation::PerPixel, WritePerPixelSse};

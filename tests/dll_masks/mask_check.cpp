@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s: too short\n", argv[1]);
                 return 1;
             }
-            BuildMask(MaskKernel{renderer, Evaluation::PerPixel}, PlainRequest(c),
+            BuildMask(MaskKernelOf(renderer, Evaluation::PerPixel), PlainRequest(c),
                       native.data());
             ++records;
             pixels += long(native.size());

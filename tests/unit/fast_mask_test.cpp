@@ -116,8 +116,8 @@ protected:
     std::string Compare(const MaskRecord& record) {
         std::vector<std::uint8_t> expected = Bytes(record);
         std::vector<std::uint8_t> actual = Bytes(record);
-        BuildMask(MaskKernel{GetParam(), Evaluation::PerPixel}, PlainRequest(record), expected.data());
-        BuildMask(MaskKernel{GetParam(), Evaluation::Fast}, PlainRequest(record), actual.data());
+        BuildMask(MaskKernelOf(GetParam(), Evaluation::PerPixel), PlainRequest(record), expected.data());
+        BuildMask(MaskKernelOf(GetParam(), Evaluation::Fast), PlainRequest(record), actual.data());
         return FirstDifference(record, expected, actual);
     }
     const X87PrecisionScope precision_;
