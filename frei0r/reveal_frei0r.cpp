@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -67,7 +68,6 @@ struct RevealInstance {
     // Held for a whole frame: with its threads property set, MLT calls one
     // instance for several bands of a frame at the same time.
     std::mutex busy;
-    bool bandsReported = false;
 };
 
 // Keeps every pixel count and byte offset well inside 32 and 64 bits.
@@ -97,10 +97,13 @@ double ClampParam(int index, double value) {
 }
 
 // Overlapping calls on one instance come only from a host that cut the
-// frame into bands; each band is then drawn as a picture of its own.
-void ReportBands(RevealInstance& instance) {
-    if (instance.bandsReported) return;
-    instance.bandsReported = true;
+// frame into bands; each band is then drawn as a picture of its own. Said
+// once while the module is loaded: MLT keeps an instance per rendering
+// thread.
+std::atomic_flag bandsReported = ATOMIC_FLAG_INIT;
+
+void ReportBands() {
+    if (bandsReported.test_and_set()) return;
     std::fputs("reveal: the host renders each frame in bands at the same time (MLT's threads property), so every "
                "band shows a shape of its own; leave threads unset\n",
                stderr);
@@ -221,7 +224,7 @@ REVEAL_FREI0R_EXPORT void f0r_update2(f0r_instance_t handle, double time, const 
     std::unique_lock<std::mutex> lock(instance.busy, std::try_to_lock);
     if (!lock.owns_lock()) {
         lock.lock();
-        ReportBands(instance);
+        ReportBands();
     }
     const std::size_t frameBytes = std::size_t(instance.width) * std::size_t(instance.height) * 4u;
     const float progress = static_cast<float>(instance.position);
