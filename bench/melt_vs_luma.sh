@@ -6,7 +6,9 @@
 # around each transition (frei0r works on RGBA, luma on YUV 4:2:2), so every
 # case runs for three of them. The cases take turns for ROUNDS rounds
 # (default 5); a cost per frame is the median run less the median run
-# without a transition in the same format, over 100 frames.
+# without a transition in the same format, over 100 frames. reveal_copy holds
+# the progress at 0, where the module only copies the outgoing frame: what
+# MLT spends around any frei0r transition.
 #
 #   bench/melt_vs_luma.sh [BUILD_DIR]      (default build/native)
 set -euo pipefail
@@ -17,13 +19,14 @@ rounds=${ROUNDS:-5}
 frames=100
 last=$((frames - 1))
 formats=(rgba yuv420p yuyv422)
-cases=(none luma reveal_hard reveal_soft)
+cases=(none luma reveal_copy reveal_hard reveal_soft)
 
 transition_of() {
     local common=(in=0 out=$last a_track=0 b_track=1)
     case $1 in
     none) ;;
     luma) printf '%s\n' -transition luma "${common[@]}" ;;
+    reveal_copy) printf '%s\n' -transition frei0r.reveal "${common[@]}" position=0 ;;
     reveal_hard) printf '%s\n' -transition frei0r.reveal "${common[@]}" 'position=0=0;-1=1' ;;
     reveal_soft) printf '%s\n' -transition frei0r.reveal "${common[@]}" 'position=0=0;-1=1' 'soft edge=0.05' ;;
     esac
