@@ -132,12 +132,24 @@ bool ParsePositiveReal(const std::string& option, const std::string& text, doubl
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* error) {
-    bool framesGiven = false;
-    double duration = 0;
-    bool durationGiven = false;
+    int first = 1;
+    int clipsGiven = 0;
+    if (argc > 1 && std::string(argv[1]) == "join") {
+        options->join = true;
+        first = 2;
+    }
 
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const std::string name = argv[i];
+        // join's two clips, given in order.
+        if (options->join && (name.empty() || name[0] != '-')) {
+            if (clipsGiven == 2) {
+                *error = "join takes two clips, outgoing and incoming; '" + name + "' is a third";
+                return false;
+            }
+            (clipsGiven++ == 0 ? options->outgoing : options->incoming) = name;
+            continue;
+        }
         if (name == "-h" || name == "--help") {
             options->help = true;
             return true;
@@ -162,7 +174,7 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
         static const char* const kValueOptions[] = {
             "--outgoing", "--incoming", "--module", "--size",      "--frames",
             "--duration", "--fps",      "--center", "--soft-edge", "--edge-profile",
-            "--region",   "--renderer", "--out"};
+            "--region",   "--renderer", "--out",  "--fit",       "--outgoing-start"};
         bool known = false;
         for (const char* candidate : kValueOptions) known = known || name == candidate;
         if (!known) {
@@ -176,21 +188,32 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
         const std::string value = argv[++i];
 
         bool ok = true;
-        if (name == "--outgoing") {
+        if ((name == "--outgoing" || name == "--incoming") && options->join) {
+            *error = "join takes its clips as 'zebhost join OUTGOING INCOMING', not " + name;
+            ok = false;
+        } else if (name == "--outgoing") {
             options->outgoing = value;
         } else if (name == "--incoming") {
             options->incoming = value;
+        } else if (name == "--fit") {
+            ok = ParseFitMode(value, &options->fit);
+            if (!ok) *error = "--fit: unknown mode '" + value + "' (fit, fill or stretch)";
+        } else if (name == "--outgoing-start") {
+            options->outgoingStartGiven = true;
+            ok = ParseReal(value, &options->outgoingStart) && options->outgoingStart >= 0;
+            if (!ok) *error = "--outgoing-start: '" + value + "' is not a time in seconds, 0 or more";
         } else if (name == "--module") {
             options->modulePath = value;
         } else if (name == "--size") {
             ok = ParseSize(value, options, error);
         } else if (name == "--frames") {
-            framesGiven = true;
+            options->framesGiven = true;
             ok = IntegerInRange("--frames", value, 2, kMaxFrameCount, &options->frameCount, error);
         } else if (name == "--duration") {
-            durationGiven = true;
-            ok = ParsePositiveReal("--duration", value, 3600, &duration, error);
+            options->durationGiven = true;
+            ok = ParsePositiveReal("--duration", value, 3600, &options->duration, error);
         } else if (name == "--fps") {
+            options->fpsGiven = true;
             ok = ParsePositiveReal("--fps", value, 1000, &options->fps, error);
         } else if (name == "--center") {
             ok = ParseCenter(value, options, error);
@@ -213,21 +236,42 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
         if (!ok) return false;
     }
 
-    if (framesGiven && durationGiven) {
+    if (options->framesGiven && options->durationGiven) {
         *error = "give either --frames or --duration, not both";
         return false;
     }
-    if (durationGiven) {
-        double frames = std::floor(duration * options->fps + 0.5);
-        if (frames < 2 || frames > kMaxFrameCount) {
-            *error = "--duration " + std::to_string(duration) + " s at " +
-                     std::to_string(options->fps) + " frames/s gives " +
-                     std::to_string(static_cast<long>(frames)) + " frames (2.." +
-                     std::to_string(kMaxFrameCount) + " allowed)";
+    if (options->join) {
+        if (clipsGiven < 2) {
+            *error = "join needs two clips: zebhost join OUTGOING INCOMING --out FILE";
             return false;
         }
-        options->frameCount = static_cast<int>(frames);
+        if (!options->outDirGiven) {
+            *error = "join needs --out FILE, the video to write (.mp4, .mov or .mkv)";
+            return false;
+        }
+        // A join's transition lasts a second unless told otherwise.
+        if (!options->framesGiven && !options->durationGiven) {
+            options->durationGiven = true;
+            options->duration = 1;
+        }
     }
+    return true;
+}
+
+bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount,
+                          std::string* error) {
+    if (!options.durationGiven) {
+        *frameCount = options.frameCount;
+        return true;
+    }
+    double frames = std::floor(options.duration * fps + 0.5);
+    if (frames < 2 || frames > kMaxFrameCount) {
+        *error = "--duration " + std::to_string(options.duration) + " s at " + std::to_string(fps) +
+                 " frames/s gives " + std::to_string(static_cast<long>(frames)) + " frames (2.." +
+                 std::to_string(kMaxFrameCount) + " allowed)";
+        return false;
+    }
+    *frameCount = static_cast<int>(frames);
     return true;
 }
 
