@@ -106,7 +106,3 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
     }
     return true;
 }
-
-int FramesAtRate(double seconds, double fps) {
-    return static_cast<int>(std::floor(seconds * fps + 0.5));
-}

@@ -2,6 +2,7 @@
 // rate, the file's length and whether it has sound. Native build only.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 struct VideoInfo {
@@ -22,4 +23,6 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
                 VideoInfo* info, std::string* error);
 
 // Frames of a clip seconds long at fps, as ffmpeg's fps filter makes them.
-int FramesAtRate(double seconds, double fps);
+inline int FramesAtRate(double seconds, double fps) {
+    return static_cast<int>(std::floor(seconds * fps + 0.5));
+}
