@@ -72,6 +72,8 @@ bool StartChild(const std::string& program, const std::vector<std::string>& args
         close(null);
         return false;
     }
+    // Frames are megabytes; a larger pipe takes one in fewer handovers.
+    if (pipes != ChildPipes::None) fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);
     int input = pipes == ChildPipes::Input ? ends[0] : null;
     int output = pipes == ChildPipes::Output ? ends[1] : null;
     bool started = Spawn(program, args, input, output, null, &child->pid, error);
