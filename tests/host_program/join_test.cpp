@@ -135,4 +135,19 @@ TEST_F(JoinClips, OutgoingStartPlacesTheTransitionAndSizeAndFitApply) {
     EXPECT_NE(joined[12].rgb, outgoing[12].rgb);  // the shape has opened
 }
 
+// Without join, a video clip gives the transition's frames only: by
+// default the outgoing clip's last frames, the incoming clip's first.
+TEST_F(JoinClips, VideoClipsWithoutJoinGiveTheTransitionFrames) {
+    MakeClips();
+    ProgramResult result = Run({"--outgoing", Path("a.mkv"), "--incoming", Path("b.mkv"),
+                                "--frames", "5", "--out", Path("result"), "--no-video"});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    std::vector<Picture> outgoing = ClipFrames("a.mkv", 64, 48);
+    std::vector<Picture> incoming = ClipFrames("b.mkv", 80, 40);
+    ASSERT_EQ(outgoing.size(), static_cast<std::size_t>(kOutgoingFrames));
+    ASSERT_GE(incoming.size(), 5u);
+    EXPECT_EQ(ResultFrame(0).rgb, outgoing[kOutgoingFrames - 5].rgb);
+    EXPECT_EQ(ResultFrame(4).rgb, incoming[4].rgb);
+}
+
 }  // namespace
