@@ -135,6 +135,33 @@ TEST_F(JoinClips, OutgoingStartPlacesTheTransitionAndSizeAndFitApply) {
     EXPECT_NE(joined[12].rgb, outgoing[12].rgb);  // the shape has opened
 }
 
+// A phone's portrait clip is stored on its side with a rotation; ffmpeg
+// turns its frames upright, and the frame size follows.
+TEST_F(JoinClips, RotatedClipGivesItsUprightSize) {
+    MakeClips();
+    std::string errorText;
+    // ffmpeg 5 writes the rotation only when copying a stream.
+    ASSERT_EQ(RunFfmpegTool("ffmpeg",
+                            {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                             "testsrc=size=64x48:rate=25:duration=1", "-c:v", "libx264",
+                             Path("landscape.mp4")},
+                            nullptr, &errorText),
+              0)
+        << errorText;
+    ASSERT_EQ(RunFfmpegTool("ffmpeg",
+                            {"-nostdin", "-v", "error", "-i", Path("landscape.mp4"), "-c", "copy",
+                             "-metadata:s:v:0", "rotate=90", Path("portrait.mp4")},
+                            nullptr, &errorText),
+              0)
+        << errorText;
+    ProgramResult result = Run({"join", Path("portrait.mp4"), Path("b.mkv"), "--duration", "0.4",
+                                "--out", Path("joined.mkv")});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_NE(result.standardOutput.find("joined 55 frames of 48x64"), std::string::npos)
+        << result.standardOutput;
+    EXPECT_EQ(ReadVideoFrames(Path("joined.mkv"), "", 48, 64).size(), 55u);
+}
+
 // Without join, a video clip gives the transition's frames only: by
 // default the outgoing clip's last frames, the incoming clip's first.
 TEST_F(JoinClips, VideoClipsWithoutJoinGiveTheTransitionFrames) {

@@ -1,5 +1,6 @@
 #include "tools/zebhost/transition_plan.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -75,7 +76,7 @@ bool SettleVideoFrames(const HostOptions& options, TransitionPlan* plan, std::st
     if (outgoing.kind != ClipKind::Video) return true;
     plan->outgoingFrames = FramesAtRate(outgoing.video.seconds, plan->fps);
     plan->outgoingStartFrame = options.outgoingStartGiven
-                                   ? FramesAtRate(options.outgoingStart, plan->fps)
+                                   ? static_cast<int>(std::lround(options.outgoingStart * plan->fps))
                                    : plan->outgoingFrames - plan->frameCount;
     if (plan->outgoingStartFrame < 0 ||
         plan->outgoingStartFrame + plan->frameCount > plan->outgoingFrames) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "tools/zebhost/child_process.h"
@@ -62,7 +63,8 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
     ChildResult result;
     // "file:" keeps a name with a colon from being read as a protocol.
     std::vector<std::string> args = {"-v", "error", "-show_entries",
-                                     "stream=codec_type,width,height,avg_frame_rate,r_frame_rate:format=duration",
+                                     "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,duration:"
+                                     "stream_side_data=rotation:format=duration",
                                      "-of", "compact=p=0:nk=0", "file:" + path};
     if (!RunChild(ffprobe, args, &result, error)) return false;
     if (result.status != 0) {
@@ -72,8 +74,9 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
     }
     *info = VideoInfo{};
     bool video = false;
+    double videoSeconds = 0;  // the video stream's own length, when the file gives it
     for (const std::string& line : Split(result.output, '\n')) {
-        std::string type, width, height, averageRate, rate, duration;
+        std::string type, width, height, averageRate, rate, duration, rotation;
         for (const std::string& field : Split(line, '|')) {
             std::size_t equals = field.find('=');
             if (equals == std::string::npos) continue;
@@ -84,6 +87,7 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
             if (key == "avg_frame_rate") averageRate = value;
             if (key == "r_frame_rate") rate = value;
             if (key == "duration") duration = value;
+            if (key == "rotation") rotation = value;
         }
         if (type == "audio") info->hasAudio = true;
         if (type == "video" && !video) {
@@ -92,9 +96,16 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
             info->height = std::atoi(height.c_str());
             info->rateText = RateValue(averageRate) > 0 ? averageRate : rate;
             info->fps = RateValue(info->rateText);
+            // Phones store portrait video turned on its side; ffmpeg turns
+            // the decoded frames upright, so the upright size is the clip's.
+            int quarterTurns = std::abs(std::atoi(rotation.c_str())) / 90;
+            if (quarterTurns % 2 == 1) std::swap(info->width, info->height);
+            videoSeconds = std::strtod(duration.c_str(), nullptr);
         }
         if (type.empty() && !duration.empty()) info->seconds = std::strtod(duration.c_str(), nullptr);
     }
+    // The file's length can include sound that runs on past the pictures.
+    if (videoSeconds > 0 && std::isfinite(videoSeconds)) info->seconds = videoSeconds;
     if (!video || info->width <= 0 || info->height <= 0) {
         *error = "ffmpeg cannot read " + role + " clip " + path + ": it has no video stream";
         return false;

@@ -22,7 +22,8 @@ bool FindFfmpegTools(const std::string& purpose, std::string* ffmpeg, std::strin
 bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::string& role,
                 VideoInfo* info, std::string* error);
 
-// Frames of a clip seconds long at fps, as ffmpeg's fps filter makes them.
+// Whole frames of a clip seconds long at fps: ffmpeg's fps filter makes at
+// least these, so a plan built on them does not run past the clip's end.
 inline int FramesAtRate(double seconds, double fps) {
-    return static_cast<int>(std::floor(seconds * fps + 0.5));
+    return static_cast<int>(std::floor(seconds * fps + 1e-3));
 }
