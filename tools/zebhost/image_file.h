@@ -1,6 +1,7 @@
 // Reading pictures from image files and encoding pictures as PNG.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,13 @@ bool ReadImageFile(const std::string& path, Picture* picture, std::string* error
 
 // Reads only the image's size; the same checks, short of decoding.
 bool ReadImageSize(const std::string& path, int* width, int* height, std::string* error);
+
+// The same two on a file's bytes already in memory; name is the path the
+// messages give. The program reads every still and sequence image this way.
+bool DecodeImage(const std::uint8_t* bytes, std::size_t size, const std::string& name,
+                 Picture* picture, std::string* error);
+bool DecodeImageSize(const std::uint8_t* bytes, std::size_t size, const std::string& name,
+                     int* width, int* height, std::string* error);
 
 std::vector<std::uint8_t> EncodePng(const Picture& picture);
 std::vector<std::uint8_t> EncodePng(const GreyPicture& picture);
