@@ -8,9 +8,11 @@
 
 #include "tools/zebhost/picture.h"
 
-// Reads a PNG, JPEG or BMP (anything stb_image decodes) as an RGB picture.
-// On failure the one-line error says whether the file could not be read,
-// not be decoded (a BMP cut short in its rows included) or holds no pixels.
+// Reads a PNG, JPEG or BMP as an RGB picture, with stb_image after checks
+// of the file's structure (bmp_check.h, jpeg_check.h, png_check.h) that
+// refuse what the decoder would mishandle or fill in. On failure the
+// one-line error says whether the file could not be read, not be decoded
+// (a file cut short included) or holds no pixels.
 bool ReadImageFile(const std::string& path, Picture* picture, std::string* error);
 
 // Reads only the image's size; the same checks, short of decoding.
