@@ -3,52 +3,77 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
+
+#include "feather/outline_tiles.h"
 
 namespace {
 
-std::uint8_t WindowAverage(std::uint32_t sum, std::uint32_t windowSize) {
-    return static_cast<std::uint8_t>((sum + windowSize / 2) / windowSize);
-}
+// The rounded mean of a window of n bytes, (sum + n / 2) / n. For n up to
+// 4096 a multiply by ceil(2^32 / n) and a shift give the same quotient for
+// every sum a window of bytes can have (below 256 n).
+struct WindowDivider {
+    std::uint32_t windowSize;
+    std::uint64_t reciprocal;  // 0: divide
 
-void FeatherRows(const std::uint8_t* source, std::uint8_t* target, std::int32_t width, std::int32_t height,
-                 std::int32_t radius) {
-    const std::uint32_t windowSize = 2u * std::uint32_t(radius) + 1u;
+    explicit WindowDivider(std::int32_t radius)
+        : windowSize(2u * std::uint32_t(radius) + 1u),
+          reciprocal(windowSize <= 4096u ? (std::uint64_t(1) << 32) / windowSize + 1u : 0u) {}
+
+    std::uint8_t Average(std::uint32_t sum) const {
+        const std::uint64_t rounded = std::uint64_t(sum) + windowSize / 2;
+        if (reciprocal != 0) return static_cast<std::uint8_t>((rounded * reciprocal) >> 32);
+        return static_cast<std::uint8_t>(rounded / windowSize);
+    }
+};
+
+// The horizontal window over columns [first, end) of one row.
+void AverageAlongRow(const std::uint8_t* in, std::uint8_t* out, std::int32_t width, std::int32_t first,
+                     std::int32_t end, std::int32_t radius, const WindowDivider& divider) {
     const std::int32_t last = width - 1;
-    for (std::int32_t i = 0; i < height; ++i) {
-        const std::uint8_t* in = source + std::size_t(i) * std::size_t(width);
-        std::uint8_t* out = target + std::size_t(i) * std::size_t(width);
-        std::uint32_t sum = std::uint32_t(radius + 1) * in[0];
-        for (std::int32_t k = 1; k <= radius; ++k) sum += in[std::min(k, last)];
-        for (std::int32_t j = 0; j < width; ++j) {
-            out[j] = WindowAverage(sum, windowSize);
-            sum += in[std::min(j + radius + 1, last)];
-            sum -= in[std::max(j - radius, 0)];
-        }
+    std::uint32_t sum = 0;
+    for (std::int32_t k = first - radius; k <= first + radius; ++k) sum += in[std::clamp(k, 0, last)];
+    for (std::int32_t j = first; j < end; ++j) {
+        out[j] = divider.Average(sum);
+        sum += in[std::min(j + radius + 1, last)];
+        sum -= in[std::max(j - radius, 0)];
     }
 }
 
-// The same window down the columns, a whole row of sums at a time.
-void FeatherColumns(const std::uint8_t* source, std::uint8_t* target, std::uint32_t* sums, std::int32_t width,
-                    std::int32_t height, std::int32_t radius) {
-    const std::uint32_t windowSize = 2u * std::uint32_t(radius) + 1u;
+// The vertical window over rows [first, end) of columns [left, right).
+void AverageDownColumns(const std::uint8_t* source, std::uint8_t* target, std::uint32_t* sums, std::int32_t width,
+                        std::int32_t height, std::int32_t left, std::int32_t right, std::int32_t first,
+                        std::int32_t end, std::int32_t radius, const WindowDivider& divider) {
     const std::int32_t last = height - 1;
-    const std::size_t rowBytes = std::size_t(width);
-    auto row = [&](std::int32_t i) { return source + std::size_t(i) * rowBytes; };
-    for (std::int32_t j = 0; j < width; ++j) sums[j] = std::uint32_t(radius + 1) * row(0)[j];
-    for (std::int32_t k = 1; k <= radius; ++k) {
-        const std::uint8_t* in = row(std::min(k, last));
-        for (std::int32_t j = 0; j < width; ++j) sums[j] += in[j];
+    const std::int32_t count = right - left;
+    auto row = [&](std::int32_t i) { return source + std::size_t(std::clamp(i, 0, last)) * std::size_t(width) + left; };
+    std::fill(sums, sums + count, 0u);
+    for (std::int32_t k = first - radius; k <= first + radius; ++k) {
+        const std::uint8_t* in = row(k);
+        for (std::int32_t j = 0; j < count; ++j) sums[j] += in[j];
     }
-    for (std::int32_t i = 0; i < height; ++i) {
-        std::uint8_t* out = target + std::size_t(i) * rowBytes;
-        const std::uint8_t* entering = row(std::min(i + radius + 1, last));
-        const std::uint8_t* leaving = row(std::max(i - radius, 0));
-        for (std::int32_t j = 0; j < width; ++j) {
-            out[j] = WindowAverage(sums[j], windowSize);
+    for (std::int32_t i = first; i < end; ++i) {
+        std::uint8_t* out = target + std::size_t(i) * std::size_t(width) + left;
+        const std::uint8_t* entering = row(i + radius + 1);
+        const std::uint8_t* leaving = row(i - radius);
+        for (std::int32_t j = 0; j < count; ++j) {
+            out[j] = divider.Average(sums[j]);
             sums[j] += entering[j];
             sums[j] -= leaving[j];
         }
     }
+}
+
+// Every pixel of both passes: the plain definition, for when the tile map
+// cannot be had.
+void FeatherEverywhere(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                       std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
+    const WindowDivider divider(radius);
+    for (std::int32_t i = 0; i < height; ++i) {
+        const std::size_t at = std::size_t(i) * std::size_t(width);
+        AverageAlongRow(source + at, scratch + at, width, 0, width, radius, divider);
+    }
+    AverageDownColumns(scratch, target, columnSums, width, height, 0, width, 0, height, radius, divider);
 }
 
 }  // namespace
@@ -59,12 +84,45 @@ std::int32_t FeatherRadius(double softness, std::int32_t width, std::int32_t hei
     return static_cast<std::int32_t>(clamped * double(std::min(width, height)) / 20.0);
 }
 
+// A pixel whose whole square window holds one value keeps it through both
+// passes, so only the tiles near the outline are averaged; the row pass
+// there also covers the rows the column pass reads above and below a tile,
+// since outside the near tiles the row pass changes nothing.
 void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
                  std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
     if (radius <= 0) {
-        std::memcpy(target, source, std::size_t(width) * std::size_t(height));
+        std::memcpy(target, source, pixels);
         return;
     }
-    FeatherRows(source, scratch, width, height, radius);
-    FeatherColumns(scratch, target, columnSums, width, height, radius);
+    OutlineTiles tiles;
+    try {
+        FindOutlineTiles(source, width, height, 0xFF, radius, tiles);
+    } catch (const std::bad_alloc&) {
+        FeatherEverywhere(source, target, scratch, columnSums, width, height, radius);
+        return;
+    }
+    const WindowDivider divider(radius);
+    const std::int32_t size = kOutlineTileSize;
+    std::memcpy(scratch, source, pixels);
+    std::memcpy(target, source, pixels);
+    for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
+        const std::int32_t rowEnd = std::min(height, (tileRow + 1) * size);
+        ForEachNearRun(tiles.near.data() + std::size_t(tileRow) * tiles.across, tiles.across, 1,
+                       [&](std::int32_t first, std::int32_t end) {
+                           const std::int32_t left = first * size, right = std::min(width, end * size);
+                           for (std::int32_t i = tileRow * size; i < rowEnd; ++i) {
+                               const std::size_t at = std::size_t(i) * std::size_t(width);
+                               AverageAlongRow(source + at, scratch + at, width, left, right, radius, divider);
+                           }
+                       });
+    }
+    for (std::int32_t tileColumn = 0; tileColumn < tiles.across; ++tileColumn) {
+        const std::int32_t left = tileColumn * size, right = std::min(width, left + size);
+        ForEachNearRun(tiles.near.data() + tileColumn, tiles.down, tiles.across,
+                       [&](std::int32_t first, std::int32_t end) {
+                           AverageDownColumns(scratch, target, columnSums, width, height, left, right, first * size,
+                                              std::min(height, end * size), radius, divider);
+                       });
+    }
 }
