@@ -6,19 +6,24 @@
 
 namespace {
 
-// Whether any byte of a differs from the byte of b at the same place, in
-// sideBits, eight at a time.
-bool AnyDifference(const std::uint8_t* a, const std::uint8_t* b, std::int32_t count, std::uint64_t sideBits) {
+// Ors into changes[x], for every x of one row, the bits in which the byte
+// at x differs from the one to its right and the one below (nothing for
+// the last column and row), eight bytes at a time.
+void CollectChanges(const std::uint8_t* row, const std::uint8_t* below, std::int32_t width, std::uint8_t* changes) {
     std::int32_t at = 0;
-    std::uint64_t differences = 0;
-    for (; at + 8 <= count; at += 8) {
-        std::uint64_t x = 0, y = 0;
-        std::memcpy(&x, a + at, 8);
-        std::memcpy(&y, b + at, 8);
-        differences |= x ^ y;
+    for (; at + 9 <= width; at += 8) {
+        std::uint64_t here = 0, right = 0, down = 0, seen = 0;
+        std::memcpy(&here, row + at, 8);
+        std::memcpy(&right, row + at + 1, 8);
+        std::memcpy(&down, below + at, 8);
+        std::memcpy(&seen, changes + at, 8);
+        seen |= (here ^ right) | (here ^ down);
+        std::memcpy(changes + at, &seen, 8);
     }
-    for (; at < count; ++at) differences |= static_cast<std::uint64_t>(a[at] ^ b[at]);
-    return (differences & sideBits) != 0;
+    for (; at < width; ++at) {
+        const std::uint8_t right = at + 1 < width ? row[at + 1] : row[at];
+        changes[at] |= static_cast<std::uint8_t>((row[at] ^ right) | (row[at] ^ below[at]));
+    }
 }
 
 // flags[k] becomes 1 when any of the count flags within spread of k (stride
@@ -44,22 +49,22 @@ void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t
     tiles.across = (width + size - 1) / size;
     tiles.down = (height + size - 1) / size;
     tiles.near.assign(static_cast<std::size_t>(tiles.across) * tiles.down, 0);
-    const std::uint64_t bits = 0x0101010101010101ull * sideBits;
     const std::size_t rowLength = static_cast<std::size_t>(width);
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = mask + static_cast<std::size_t>(y) * rowLength;
-        const std::uint8_t* below = y + 1 < height ? row + rowLength : row;
-        std::uint8_t* flags = tiles.near.data() + static_cast<std::size_t>(y / size) * tiles.across;
+    std::vector<std::uint8_t> changes(rowLength);
+    for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
+        std::fill(changes.begin(), changes.end(), 0);
+        const std::int32_t end = std::min(height, (tileRow + 1) * size);
+        for (std::int32_t y = tileRow * size; y < end; ++y) {
+            const std::uint8_t* row = mask + static_cast<std::size_t>(y) * rowLength;
+            CollectChanges(row, y + 1 < height ? row + rowLength : row, width, changes.data());
+        }
+        std::uint8_t* flags = tiles.near.data() + static_cast<std::size_t>(tileRow) * tiles.across;
         for (std::int32_t tile = 0; tile < tiles.across; ++tile) {
-            if (flags[tile] != 0) continue;
             const std::int32_t first = tile * size;
-            const std::int32_t count = std::min(size, width - first);
-            // The pair across the tile's right border counts for this tile.
-            const std::int32_t rightCount = std::min(count, width - 1 - first);
-            if (AnyDifference(row + first, below + first, count, bits) ||
-                (rightCount > 0 && AnyDifference(row + first, row + first + 1, rightCount, bits))) {
-                flags[tile] = 1;
-            }
+            const std::int32_t last = std::min(width, first + size);
+            std::uint8_t seen = 0;
+            for (std::int32_t x = first; x < last; ++x) seen |= changes[static_cast<std::size_t>(x)];
+            flags[tile] = (seen & sideBits) != 0 ? 1 : 0;
         }
     }
     // A pixel reach away from a marked one lies at most this many tiles away.

@@ -23,8 +23,19 @@ std::int64_t FloorDivide(std::int64_t numerator, std::int64_t divisor) {
     return quotient;
 }
 
-std::size_t TileOffset(const OutlineTiles& tiles, std::int32_t tileRow, std::int32_t tileColumn) {
-    return (static_cast<std::size_t>(tileRow) * tiles.across + tileColumn) * kTileValues;
+std::size_t TileOffset(const OutlineDistances& distances, std::int32_t tileRow, std::int32_t tileColumn) {
+    const std::size_t tile = static_cast<std::size_t>(tileRow) * distances.tiles.across + tileColumn;
+    return static_cast<std::size_t>(distances.slots[tile]) * kTileValues;
+}
+
+// The sides (0 low, 1 high) of the count pixels of a row from left, with the
+// pixel on either side of them, or the edge pixel repeated beyond the mask:
+// padding of the pixel's own side adds no outline.
+void RowSides(const std::uint8_t* row, std::int32_t left, std::int32_t count, std::int32_t width,
+              std::uint8_t* sides) {
+    for (std::int32_t x = 0; x < count; ++x) sides[x + 1] = row[left + x] >> 7;
+    sides[0] = left > 0 ? row[left - 1] >> 7 : sides[1];
+    sides[count + 1] = left + count < width ? row[left + count] >> 7 : sides[count];
 }
 
 // Column distances for the rows [first, end) of one tile column, a run of
@@ -41,26 +52,25 @@ void ColumnDistancesInRun(const std::uint8_t* mask, OutlineDistances& distances,
     const std::int32_t first = firstTile * kTile;
     const std::int32_t end = std::min(height, endTile * kTile);
     auto valuesAt = [&](std::uint16_t* values, std::int32_t y) {
-        return values + TileOffset(distances.tiles, y / kTile, tileColumn) + static_cast<std::size_t>(y % kTile) * kTile;
+        return values + TileOffset(distances, y / kTile, tileColumn) + static_cast<std::size_t>(y % kTile) * kTile;
     };
-    // The padding beyond the mask's edges repeats the edge pixel, which adds no outline.
-    const std::int32_t leftOfFirst = left > 0 ? -1 : 0;
-    const std::int32_t rightOfLast = left + count < width ? 1 : 0;
+    std::uint8_t above[kTile + 2], here[kTile + 2], below[kTile + 2];
+    auto sidesOf = [&](std::int32_t y, std::uint8_t* sides) {
+        RowSides(mask + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * rowLength, left, count, width, sides);
+    };
+    sidesOf(first - 1, above);
+    sidesOf(first, here);
     for (std::int32_t y = first; y < end; ++y) {
-        const std::uint8_t* row = mask + static_cast<std::size_t>(y) * rowLength + left;
-        const std::uint8_t* above = y > 0 ? row - rowLength : row;
-        const std::uint8_t* below = y + 1 < height ? row + rowLength : row;
+        sidesOf(y + 1, below);
         std::uint16_t* toHigh = valuesAt(distances.toHigh.get(), y);
         std::uint16_t* toLow = valuesAt(distances.toLow.get(), y);
+        // The run's first row starts from the cap.
         const std::uint16_t* toHighAbove = y > first ? valuesAt(distances.toHigh.get(), y - 1) : nullptr;
         const std::uint16_t* toLowAbove = y > first ? valuesAt(distances.toLow.get(), y - 1) : nullptr;
         for (std::int32_t x = 0; x < count; ++x) {
-            const std::uint8_t side = row[x] >> 7;
-            const std::int32_t leftAt = x > 0 ? x - 1 : leftOfFirst;
-            const std::int32_t rightAt = x + 1 < count ? x + 1 : count - 1 + rightOfLast;
-            const std::uint8_t outline = static_cast<std::uint8_t>(
-                (side ^ (row[leftAt] >> 7)) | (side ^ (row[rightAt] >> 7)) | (side ^ (above[x] >> 7)) |
-                (side ^ (below[x] >> 7)));
+            const std::uint8_t side = here[x + 1];
+            const std::uint8_t outline = static_cast<std::uint8_t>((side ^ here[x]) | (side ^ here[x + 2]) |
+                                                                   (side ^ above[x + 1]) | (side ^ below[x + 1]));
             const std::uint16_t highStep =
                 toHighAbove != nullptr ? std::min<std::uint16_t>(toHighAbove[x] + 1, reach) : reach;
             const std::uint16_t lowStep =
@@ -68,6 +78,8 @@ void ColumnDistancesInRun(const std::uint8_t* mask, OutlineDistances& distances,
             toHigh[x] = (outline & side) != 0 ? 0 : highStep;
             toLow[x] = (outline & (side ^ 1)) != 0 ? 0 : lowStep;
         }
+        std::copy_n(here, kTile + 2, above);
+        std::copy_n(below, kTile + 2, here);
     }
     for (std::int32_t y = end - 2; y >= first; --y) {
         std::uint16_t* toHigh = valuesAt(distances.toHigh.get(), y);
@@ -144,7 +156,12 @@ void FindOutlineDistances(const std::uint8_t* mask, std::int32_t width, std::int
     // to a pixel marked by its change of side.
     FindOutlineTiles(mask, width, height, 0x80, reach, distances.tiles);
     const OutlineTiles& tiles = distances.tiles;
-    const std::size_t values = static_cast<std::size_t>(tiles.across) * tiles.down * kTileValues;
+    distances.slots.assign(tiles.near.size(), -1);
+    std::int32_t nearCount = 0;
+    for (std::size_t tile = 0; tile < tiles.near.size(); ++tile) {
+        if (tiles.near[tile] != 0) distances.slots[tile] = nearCount++;
+    }
+    const std::size_t values = static_cast<std::size_t>(nearCount) * kTileValues;
     // Left unset: only the near tiles are written and read.
     distances.toHigh.reset(new std::uint16_t[values]);
     distances.toLow.reset(new std::uint16_t[values]);
@@ -168,7 +185,7 @@ void RowSquaredDistances(const std::uint8_t* mask, OutlineDistances& distances, 
     const std::size_t inTile = static_cast<std::size_t>(y % kTile) * kTile;
     // Gather the row's column distances from its tiles.
     for (std::int32_t x = first; x < end; x += kTile) {
-        const std::size_t at = TileOffset(distances.tiles, tileRow, x / kTile) + inTile;
+        const std::size_t at = TileOffset(distances, tileRow, x / kTile) + inTile;
         const std::int32_t n = std::min(kTile, end - x);
         std::copy_n(distances.toHigh.get() + at, n, distances.rowToHigh.data() + (x - first));
         std::copy_n(distances.toLow.get() + at, n, distances.rowToLow.data() + (x - first));

@@ -19,8 +19,9 @@ struct OutlineDistances {
     std::int32_t height = 0;
     std::uint16_t reach = 0;
     OutlineTiles tiles;
-    // Tile by tile, 16 x 16 values each, row by row within the tile; only
-    // the near tiles are written.
+    // For each tile, its place among the near tiles (-1 for the others).
+    std::vector<std::int32_t> slots;
+    // Near tile by near tile, 16 x 16 values each, row by row within the tile.
     std::unique_ptr<std::uint16_t[]> toHigh;
     std::unique_ptr<std::uint16_t[]> toLow;
     // One row's column distances and lower envelope.
