@@ -3,10 +3,14 @@
 // frei0r module's box feather at several radii and the stand-in ZEB32
 // TransformMask feather at several widths, each on one thread.
 //
-//   build/native/bin/feather_bench
+//   build/native/bin/feather_bench --benchmark_repetitions=5
 //   build/native/bin/feather_bench --benchmark_filter=Transform
+//
+// With repetitions, "_min" is the least time of them: on a shared machine
+// the other processes only ever add to a run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -88,11 +92,13 @@ void TransformFeather(benchmark::State& state) {
     });
 }
 
+double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
 }  // namespace
 
 // 2 and 5 are softness 0.05 and 0.1 at 1080p (a twentieth of the shorter
 // side at full softness), 27 and 54 are 0.5 and 1.
-BENCHMARK(BoxFeather)->ArgName("radius")->Arg(2)->Arg(5)->Arg(27)->Arg(54)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BoxFeather)->ArgName("radius")->Arg(2)->Arg(5)->Arg(27)->Arg(54)->ComputeStatistics("min", Least)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TransformFeather)
     ->ArgNames({"maskParam", "options"})
     ->Args({2, 0x00})
@@ -100,6 +106,7 @@ BENCHMARK(TransformFeather)
     ->Args({6, 0x40})
     ->Args({16, 0x00})
     ->Args({32, 0x00})
+    ->ComputeStatistics("min", Least)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -17,25 +17,60 @@ constexpr std::int32_t kTile = kOutlineTileSize;
 constexpr std::size_t kTileValues = static_cast<std::size_t>(kTile) * kTile;
 
 // Floor division for a positive divisor.
-std::int64_t FloorDivide(std::int64_t numerator, std::int64_t divisor) {
-    std::int64_t quotient = numerator / divisor;
+template <typename Integer>
+Integer FloorDivide(Integer numerator, Integer divisor) {
+    Integer quotient = numerator / divisor;
     if (numerator % divisor != 0 && numerator < 0) --quotient;
     return quotient;
 }
+
+// Columns u, v below this and distances up to 4096 keep u^2 - v^2 + g^2 in 32 bits.
+constexpr std::int32_t kShortRun = 32767;
 
 std::size_t TileOffset(const OutlineDistances& distances, std::int32_t tileRow, std::int32_t tileColumn) {
     const std::size_t tile = static_cast<std::size_t>(tileRow) * distances.tiles.across + tileColumn;
     return static_cast<std::size_t>(distances.slots[tile]) * kTileValues;
 }
 
-// The sides (0 low, 1 high) of the count pixels of a row from left, with the
-// pixel on either side of them, or the edge pixel repeated beyond the mask:
-// padding of the pixel's own side adds no outline.
+// The sides (0 low, 1 high) of a tile's row of pixels from left, with the
+// pixel on either side of them. Past the mask's edges the edge pixel is
+// repeated: padding of the pixel's own side adds no outline, and the values
+// of a narrow last tile beyond the mask are never read.
 void RowSides(const std::uint8_t* row, std::int32_t left, std::int32_t count, std::int32_t width,
               std::uint8_t* sides) {
     for (std::int32_t x = 0; x < count; ++x) sides[x + 1] = row[left + x] >> 7;
+    for (std::int32_t x = count; x < kTile; ++x) sides[x + 1] = sides[count];
     sides[0] = left > 0 ? row[left - 1] >> 7 : sides[1];
-    sides[count + 1] = left + count < width ? row[left + count] >> 7 : sides[count];
+    sides[kTile + 1] = left + count < width ? row[left + count] >> 7 : sides[kTile];
+}
+
+// One tile row of the pass down a column run: 0 on an outline pixel of
+// the side measured to, else one more than the row above, up to reach.
+void StepDown(const std::uint8_t* above, const std::uint8_t* here, const std::uint8_t* below,
+              const std::uint16_t* __restrict toHighAbove, const std::uint16_t* __restrict toLowAbove,
+              std::uint16_t* __restrict toHigh, std::uint16_t* __restrict toLow, std::uint16_t reach) {
+    for (std::int32_t x = 0; x < kTile; ++x) {
+        const std::uint8_t side = here[x + 1];
+        const std::uint8_t outline = static_cast<std::uint8_t>((side ^ here[x]) | (side ^ here[x + 2]) |
+                                                               (side ^ above[x + 1]) | (side ^ below[x + 1]));
+        const std::uint16_t highStep = std::min<std::uint16_t>(toHighAbove[x] + 1, reach);
+        const std::uint16_t lowStep = std::min<std::uint16_t>(toLowAbove[x] + 1, reach);
+        toHigh[x] = (outline & side) != 0 ? 0 : highStep;
+        toLow[x] = (outline & (side ^ 1)) != 0 ? 0 : lowStep;
+    }
+}
+
+// One tile row of the pass back up: the nearer of its own and one more
+// than the row below.
+void StepUp(const std::uint16_t* __restrict toHighBelow, const std::uint16_t* __restrict toLowBelow,
+            std::uint16_t* __restrict toHigh, std::uint16_t* __restrict toLow, std::uint16_t reach) {
+    for (std::int32_t x = 0; x < kTile; ++x) {
+        // Written without branches, so that the loop runs on vectors.
+        const std::uint16_t highStep = std::min<std::uint16_t>(toHighBelow[x] + 1, reach);
+        const std::uint16_t lowStep = std::min<std::uint16_t>(toLowBelow[x] + 1, reach);
+        toHigh[x] = toHigh[x] < highStep ? toHigh[x] : highStep;
+        toLow[x] = toLow[x] < lowStep ? toLow[x] : lowStep;
+    }
 }
 
 // Column distances for the rows [first, end) of one tile column, a run of
@@ -55,6 +90,8 @@ void ColumnDistancesInRun(const std::uint8_t* mask, OutlineDistances& distances,
         return values + TileOffset(distances, y / kTile, tileColumn) + static_cast<std::size_t>(y % kTile) * kTile;
     };
     std::uint8_t above[kTile + 2], here[kTile + 2], below[kTile + 2];
+    std::uint16_t capRow[kTile];
+    std::fill_n(capRow, kTile, reach);
     auto sidesOf = [&](std::int32_t y, std::uint8_t* sides) {
         RowSides(mask + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * rowLength, left, count, width, sides);
     };
@@ -65,19 +102,9 @@ void ColumnDistancesInRun(const std::uint8_t* mask, OutlineDistances& distances,
         std::uint16_t* toHigh = valuesAt(distances.toHigh.get(), y);
         std::uint16_t* toLow = valuesAt(distances.toLow.get(), y);
         // The run's first row starts from the cap.
-        const std::uint16_t* toHighAbove = y > first ? valuesAt(distances.toHigh.get(), y - 1) : nullptr;
-        const std::uint16_t* toLowAbove = y > first ? valuesAt(distances.toLow.get(), y - 1) : nullptr;
-        for (std::int32_t x = 0; x < count; ++x) {
-            const std::uint8_t side = here[x + 1];
-            const std::uint8_t outline = static_cast<std::uint8_t>((side ^ here[x]) | (side ^ here[x + 2]) |
-                                                                   (side ^ above[x + 1]) | (side ^ below[x + 1]));
-            const std::uint16_t highStep =
-                toHighAbove != nullptr ? std::min<std::uint16_t>(toHighAbove[x] + 1, reach) : reach;
-            const std::uint16_t lowStep =
-                toLowAbove != nullptr ? std::min<std::uint16_t>(toLowAbove[x] + 1, reach) : reach;
-            toHigh[x] = (outline & side) != 0 ? 0 : highStep;
-            toLow[x] = (outline & (side ^ 1)) != 0 ? 0 : lowStep;
-        }
+        const std::uint16_t* toHighAbove = y > first ? valuesAt(distances.toHigh.get(), y - 1) : capRow;
+        const std::uint16_t* toLowAbove = y > first ? valuesAt(distances.toLow.get(), y - 1) : capRow;
+        StepDown(above, here, below, toHighAbove, toLowAbove, toHigh, toLow, reach);
         std::copy_n(here, kTile + 2, above);
         std::copy_n(below, kTile + 2, here);
     }
@@ -86,10 +113,7 @@ void ColumnDistancesInRun(const std::uint8_t* mask, OutlineDistances& distances,
         std::uint16_t* toLow = valuesAt(distances.toLow.get(), y);
         const std::uint16_t* toHighBelow = valuesAt(distances.toHigh.get(), y + 1);
         const std::uint16_t* toLowBelow = valuesAt(distances.toLow.get(), y + 1);
-        for (std::int32_t x = 0; x < count; ++x) {
-            toHigh[x] = std::min<std::uint16_t>(toHigh[x], std::min<std::uint16_t>(toHighBelow[x] + 1, reach));
-            toLow[x] = std::min<std::uint16_t>(toLow[x], std::min<std::uint16_t>(toLowBelow[x] + 1, reach));
-        }
+        StepUp(toHighBelow, toLowBelow, toHigh, toLow, reach);
     }
 }
 
@@ -107,12 +131,16 @@ void LowerEnvelope(const std::uint16_t* columnDistance, std::int32_t count, std:
         const std::int64_t g = columnDistance[u];
         return dx * dx + g * g;
     };
+    // In a run this short every term fits 32 bits, and a 32-bit division
+    // costs a fraction of a 64-bit one.
+    const bool short32 = count <= kShortRun;
     // First column where the parabola of u lies below the one of v (v < u).
-    auto crossing = [&](std::int32_t v, std::int32_t u) {
-        const std::int64_t gu = columnDistance[u];
-        const std::int64_t gv = columnDistance[v];
-        const std::int64_t numerator =
-            static_cast<std::int64_t>(u) * u - static_cast<std::int64_t>(v) * v + gu * gu - gv * gv;
+    auto crossing = [&](std::int32_t v, std::int32_t u) -> std::int64_t {
+        const std::int32_t gu = columnDistance[u];
+        const std::int32_t gv = columnDistance[v];
+        if (short32) return 1 + FloorDivide(u * u - v * v + gu * gu - gv * gv, 2 * (u - v));
+        const std::int64_t numerator = static_cast<std::int64_t>(u) * u - static_cast<std::int64_t>(v) * v +
+                                       static_cast<std::int64_t>(gu) * gu - static_cast<std::int64_t>(gv) * gv;
         return 1 + FloorDivide(numerator, 2 * (static_cast<std::int64_t>(u) - v));
     };
     std::size_t found = 0;
