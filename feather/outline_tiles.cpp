@@ -48,7 +48,7 @@ void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t
     const std::int32_t size = kOutlineTileSize;
     tiles.across = (width + size - 1) / size;
     tiles.down = (height + size - 1) / size;
-    tiles.near.assign(static_cast<std::size_t>(tiles.across) * tiles.down, 0);
+    tiles.nearOutline.assign(static_cast<std::size_t>(tiles.across) * tiles.down, 0);
     const std::size_t rowLength = static_cast<std::size_t>(width);
     std::vector<std::uint8_t> changes(rowLength);
     for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
@@ -58,7 +58,7 @@ void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t
             const std::uint8_t* row = mask + static_cast<std::size_t>(y) * rowLength;
             CollectChanges(row, y + 1 < height ? row + rowLength : row, width, changes.data());
         }
-        std::uint8_t* flags = tiles.near.data() + static_cast<std::size_t>(tileRow) * tiles.across;
+        std::uint8_t* flags = tiles.nearOutline.data() + static_cast<std::size_t>(tileRow) * tiles.across;
         for (std::int32_t tile = 0; tile < tiles.across; ++tile) {
             const std::int32_t first = tile * size;
             const std::int32_t last = std::min(width, first + size);
@@ -71,9 +71,9 @@ void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t
     const std::int32_t spread = (reach + size - 1) / size;
     std::vector<std::uint8_t> copy;
     for (std::int32_t row = 0; row < tiles.down; ++row) {
-        SpreadFlags(tiles.near.data() + static_cast<std::size_t>(row) * tiles.across, tiles.across, 1, spread, copy);
+        SpreadFlags(tiles.nearOutline.data() + static_cast<std::size_t>(row) * tiles.across, tiles.across, 1, spread, copy);
     }
     for (std::int32_t column = 0; column < tiles.across; ++column) {
-        SpreadFlags(tiles.near.data() + column, tiles.down, tiles.across, spread, copy);
+        SpreadFlags(tiles.nearOutline.data() + column, tiles.down, tiles.across, spread, copy);
     }
 }

@@ -11,7 +11,7 @@ constexpr std::int32_t kOutlineTileSize = 16;
 struct OutlineTiles {
     std::int32_t across = 0;         // tiles per row of tiles
     std::int32_t down = 0;           // rows of tiles
-    std::vector<std::uint8_t> near;  // across x down, 1 for a tile near the outline
+    std::vector<std::uint8_t> nearOutline;  // across x down, 1 for a tile near the outline
 };
 
 // Marks every tile that holds a pixel whose right or lower neighbour differs

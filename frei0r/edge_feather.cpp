@@ -108,7 +108,7 @@ void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t*
     std::memcpy(target, source, pixels);
     for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
         const std::int32_t rowEnd = std::min(height, (tileRow + 1) * size);
-        ForEachNearRun(tiles.near.data() + std::size_t(tileRow) * tiles.across, tiles.across, 1,
+        ForEachNearRun(tiles.nearOutline.data() + std::size_t(tileRow) * tiles.across, tiles.across, 1,
                        [&](std::int32_t first, std::int32_t end) {
                            const std::int32_t left = first * size, right = std::min(width, end * size);
                            for (std::int32_t i = tileRow * size; i < rowEnd; ++i) {
@@ -119,7 +119,7 @@ void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t*
     }
     for (std::int32_t tileColumn = 0; tileColumn < tiles.across; ++tileColumn) {
         const std::int32_t left = tileColumn * size, right = std::min(width, left + size);
-        ForEachNearRun(tiles.near.data() + tileColumn, tiles.down, tiles.across,
+        ForEachNearRun(tiles.nearOutline.data() + tileColumn, tiles.down, tiles.across,
                        [&](std::int32_t first, std::int32_t end) {
                            AverageDownColumns(scratch, target, columnSums, width, height, left, right, first * size,
                                               std::min(height, end * size), radius, divider);

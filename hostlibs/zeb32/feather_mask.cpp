@@ -77,7 +77,7 @@ std::int32_t FeatherMaskOutline(const std::uint8_t* source, std::uint8_t* target
             const std::uint8_t* in = source + rowStart;
             std::uint8_t* out = target + rowStart;
             ForEachNearRun(
-                tiles.near.data() + static_cast<std::size_t>(y / kOutlineTileSize) * tiles.across, tiles.across, 1,
+                tiles.nearOutline.data() + static_cast<std::size_t>(y / kOutlineTileSize) * tiles.across, tiles.across, 1,
                 [&](std::int32_t firstTile, std::int32_t endTile) {
                     const std::int32_t first = firstTile * kOutlineTileSize;
                     const std::int32_t end = std::min(width, endTile * kOutlineTileSize);

@@ -184,10 +184,10 @@ void FindOutlineDistances(const std::uint8_t* mask, std::int32_t width, std::int
     // to a pixel marked by its change of side.
     FindOutlineTiles(mask, width, height, 0x80, reach, distances.tiles);
     const OutlineTiles& tiles = distances.tiles;
-    distances.slots.assign(tiles.near.size(), -1);
+    distances.slots.assign(tiles.nearOutline.size(), -1);
     std::int32_t nearCount = 0;
-    for (std::size_t tile = 0; tile < tiles.near.size(); ++tile) {
-        if (tiles.near[tile] != 0) distances.slots[tile] = nearCount++;
+    for (std::size_t tile = 0; tile < tiles.nearOutline.size(); ++tile) {
+        if (tiles.nearOutline[tile] != 0) distances.slots[tile] = nearCount++;
     }
     const std::size_t values = static_cast<std::size_t>(nearCount) * kTileValues;
     // Left unset: only the near tiles are written and read.
@@ -198,7 +198,7 @@ void FindOutlineDistances(const std::uint8_t* mask, std::int32_t width, std::int
     distances.sites.resize(static_cast<std::size_t>(width));
     distances.starts.resize(static_cast<std::size_t>(width));
     for (std::int32_t tileColumn = 0; tileColumn < tiles.across; ++tileColumn) {
-        ForEachNearRun(tiles.near.data() + tileColumn, tiles.down, tiles.across,
+        ForEachNearRun(tiles.nearOutline.data() + tileColumn, tiles.down, tiles.across,
                        [&](std::int32_t first, std::int32_t end) {
                            ColumnDistancesInRun(mask, distances, tileColumn, first, end);
                        });
@@ -236,7 +236,7 @@ void SquaredDistanceToOtherSide(const std::uint8_t* mask, std::int32_t width, st
     const OutlineTiles& tiles = distances.tiles;
     for (std::int32_t y = 0; y < height; ++y) {
         std::int32_t* row = squaredDistance.data() + static_cast<std::size_t>(y) * rowLength;
-        ForEachNearRun(tiles.near.data() + static_cast<std::size_t>(y / kTile) * tiles.across, tiles.across, 1,
+        ForEachNearRun(tiles.nearOutline.data() + static_cast<std::size_t>(y / kTile) * tiles.across, tiles.across, 1,
                        [&](std::int32_t first, std::int32_t end) {
                            const std::int32_t left = first * kTile, right = std::min(width, end * kTile);
                            RowSquaredDistances(mask, distances, y, left, right, row + left);
