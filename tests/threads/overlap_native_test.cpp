@@ -31,9 +31,11 @@ protected:
         // The record of host calls would only grow; the destinations carry the masks.
         NativeHostRecord(false);
         blocksAtStart_ = NativeMemoryStatistics().outstandingBlocks;
+        freedLockedAtStart_ = NativeMemoryStatistics().freedWhileLocked;
     }
     void TearDown() override {
         EXPECT_EQ(NativeMemoryStatistics().outstandingBlocks, blocksAtStart_) << "scratch block leaked";
+        EXPECT_EQ(NativeMemoryStatistics().freedWhileLocked, freedLockedAtStart_) << "scratch block freed while locked";
         NativeHostReset();
     }
 
@@ -46,6 +48,7 @@ protected:
 
 private:
     long blocksAtStart_ = 0;
+    long freedLockedAtStart_ = 0;
 };
 
 TEST_F(OverlapTest, ThroughTheExportOnEachRenderer) {
