@@ -98,7 +98,7 @@ double Least(const std::vector<double>& values) { return *std::min_element(value
 
 // 2 and 5 are softness 0.05 and 0.1 at 1080p (a twentieth of the shorter
 // side at full softness), 27 and 54 are 0.5 and 1.
-BENCHMARK(BoxFeather)->ArgName("radius")->Arg(2)->Arg(5)->Arg(27)->Arg(54)->ComputeStatistics("min", Least)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BoxFeather)->ArgName("radius")->Arg(2)->Arg(5)->Arg(27)->Arg(54)->Arg(135)->Arg(270)->ComputeStatistics("min", Least)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TransformFeather)
     ->ArgNames({"maskParam", "options"})
     ->Args({2, 0x00})

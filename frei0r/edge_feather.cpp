@@ -9,21 +9,26 @@
 
 namespace {
 
-// The rounded mean of a window of n bytes, (sum + n / 2) / n. For n up to
-// 4096 a multiply by ceil(2^32 / n) and a shift give the same quotient for
-// every sum a window of bytes can have (below 256 n).
+// The rounded mean of a window of n bytes, (sum + n / 2) / n, as a
+// multiply by floor(2^k / n) + 1 and a shift by k: the quotient is exact
+// while sum * (the multiplier's excess over 2^k / n) stays below 2^k, which
+// for sums below 256 n holds with k = 32 up to n = 4096 and with k = 40 up
+// to n = 65536. The multiplier fits 32 bits either way (n is at least 3),
+// so the product fits 64; no branch, so the loops run on vectors.
 struct WindowDivider {
-    std::uint32_t windowSize;
-    std::uint64_t reciprocal;  // 0: divide
+    std::uint32_t half;
+    std::uint64_t multiplier;
+    std::uint32_t shift;
 
-    explicit WindowDivider(std::int32_t radius)
-        : windowSize(2u * std::uint32_t(radius) + 1u),
-          reciprocal(windowSize <= 4096u ? (std::uint64_t(1) << 32) / windowSize + 1u : 0u) {}
+    explicit WindowDivider(std::int32_t radius) {
+        const std::uint32_t windowSize = 2u * std::uint32_t(radius) + 1u;
+        half = windowSize / 2;
+        shift = windowSize <= 4096u ? 32u : 40u;
+        multiplier = (std::uint64_t(1) << shift) / windowSize + 1u;
+    }
 
     std::uint8_t Average(std::uint32_t sum) const {
-        const std::uint64_t rounded = std::uint64_t(sum) + windowSize / 2;
-        if (reciprocal != 0) return static_cast<std::uint8_t>((rounded * reciprocal) >> 32);
-        return static_cast<std::uint8_t>(rounded / windowSize);
+        return static_cast<std::uint8_t>((std::uint64_t(sum + half) * multiplier) >> shift);
     }
 };
 
@@ -37,6 +42,61 @@ void AverageAlongRow(const std::uint8_t* in, std::uint8_t* out, std::int32_t wid
         out[j] = divider.Average(sum);
         sum += in[std::min(j + radius + 1, last)];
         sum -= in[std::max(j - radius, 0)];
+    }
+}
+
+// The horizontal window over the columns of [first, end) whose window holds
+// two values, that is those within radius of a change between neighbours
+// (c, c + 1) with j - radius <= c < j + radius; the others keep their byte,
+// which out already holds.
+void AverageAlongRowNearChanges(const std::uint8_t* in, std::uint8_t* out, std::int32_t width, std::int32_t first,
+                                std::int32_t end, std::int32_t radius, const WindowDivider& divider) {
+    const std::int32_t lastPair = std::min(end + radius - 1, width - 2);
+    std::int32_t c = std::max(first - radius, 0);
+    std::int32_t pending = -1, pendingEnd = -1;  // the run of columns still to average
+    while (c <= lastPair) {
+        // Eight neighbour pairs at a time while they are all equal.
+        if (c + 8 <= lastPair) {
+            std::uint64_t here = 0, right = 0;
+            std::memcpy(&here, in + c, 8);
+            std::memcpy(&right, in + c + 1, 8);
+            if (here == right) {
+                c += 8;
+                continue;
+            }
+        }
+        if (in[c] != in[c + 1]) {
+            const std::int32_t from = std::max(c - radius + 1, first);
+            const std::int32_t to = std::min(c + radius + 1, end);
+            if (from < to) {
+                if (pending >= 0 && from <= pendingEnd) {
+                    pendingEnd = std::max(pendingEnd, to);
+                } else {
+                    if (pending >= 0) AverageAlongRow(in, out, width, pending, pendingEnd, radius, divider);
+                    pending = from;
+                    pendingEnd = to;
+                }
+            }
+        }
+        ++c;
+    }
+    if (pending >= 0) AverageAlongRow(in, out, width, pending, pendingEnd, radius, divider);
+}
+
+// One row of the vertical window over kCount columns (or count, when kCount
+// is 0): the fixed width of a whole tile lets the loop run on vectors.
+template <std::int32_t kCount>
+void AverageRowOfColumns(const std::uint8_t* __restrict entering, const std::uint8_t* __restrict leaving,
+                         std::uint32_t* __restrict sums, std::uint8_t* __restrict out, std::int32_t count,
+                         const WindowDivider& divider) {
+    const std::int32_t n = kCount > 0 ? kCount : count;
+    const std::uint32_t half = divider.half;
+    const std::uint64_t multiplier = divider.multiplier;
+    const std::uint32_t shift = divider.shift;
+    for (std::int32_t j = 0; j < n; ++j) {
+        out[j] = static_cast<std::uint8_t>((std::uint64_t(sums[j] + half) * multiplier) >> shift);
+        sums[j] += entering[j];
+        sums[j] -= leaving[j];
     }
 }
 
@@ -54,12 +114,10 @@ void AverageDownColumns(const std::uint8_t* source, std::uint8_t* target, std::u
     }
     for (std::int32_t i = first; i < end; ++i) {
         std::uint8_t* out = target + std::size_t(i) * std::size_t(width) + left;
-        const std::uint8_t* entering = row(i + radius + 1);
-        const std::uint8_t* leaving = row(i - radius);
-        for (std::int32_t j = 0; j < count; ++j) {
-            out[j] = divider.Average(sums[j]);
-            sums[j] += entering[j];
-            sums[j] -= leaving[j];
+        if (count == kOutlineTileSize) {
+            AverageRowOfColumns<kOutlineTileSize>(row(i + radius + 1), row(i - radius), sums, out, count, divider);
+        } else {
+            AverageRowOfColumns<0>(row(i + radius + 1), row(i - radius), sums, out, count, divider);
         }
     }
 }
@@ -113,7 +171,8 @@ void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t*
                            const std::int32_t left = first * size, right = std::min(width, end * size);
                            for (std::int32_t i = tileRow * size; i < rowEnd; ++i) {
                                const std::size_t at = std::size_t(i) * std::size_t(width);
-                               AverageAlongRow(source + at, scratch + at, width, left, right, radius, divider);
+                               AverageAlongRowNearChanges(source + at, scratch + at, width, left, right, radius,
+                                                          divider);
                            }
                        });
     }

@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Masks, TiledFeather,
                          ::testing::Values(Blobs(203, 117, 1), Blobs(203, 117, 9), Blobs(203, 117, 16),
                                            Blobs(203, 117, 17), Blobs(96, 64, 80), BorderDots(70, 53, 1),
                                            BorderDots(70, 53, 15), BorderDots(16, 16, 2), AnyBytes(150, 90, 3, 1),
-                                           AnyBytes(150, 90, 20, 2), AnyBytes(1, 40, 4, 3), AnyBytes(40, 1, 4, 4)));
+                                           AnyBytes(150, 90, 20, 2), AnyBytes(1, 40, 4, 3), AnyBytes(40, 1, 4, 4),
+                                           // past 4096 bytes a window divides by another multiplier
+                                           AnyBytes(40, 30, 2100, 5)));
 
 }  // namespace
