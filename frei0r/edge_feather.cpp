@@ -100,24 +100,24 @@ void AverageRowOfColumns(const std::uint8_t* __restrict entering, const std::uin
     }
 }
 
-// The vertical window over rows [first, end) of columns [left, right).
-void AverageDownColumns(const std::uint8_t* source, std::uint8_t* target, std::uint32_t* sums, std::int32_t width,
-                        std::int32_t height, std::int32_t left, std::int32_t right, std::int32_t first,
-                        std::int32_t end, std::int32_t radius, const WindowDivider& divider) {
-    const std::int32_t last = height - 1;
-    const std::int32_t count = right - left;
-    auto row = [&](std::int32_t i) { return source + std::size_t(std::clamp(i, 0, last)) * std::size_t(width) + left; };
+// The vertical window over rows [first, end) of count columns; rowAt(i)
+// gives the first of them in row i of the row pass's result, for any i
+// (rows beyond the picture repeat its edge rows).
+template <typename RowAt>
+void AverageDownColumns(RowAt rowAt, std::uint8_t* target, std::uint32_t* sums, std::int32_t width,
+                        std::int32_t left, std::int32_t count, std::int32_t first, std::int32_t end,
+                        std::int32_t radius, const WindowDivider& divider) {
     std::fill(sums, sums + count, 0u);
     for (std::int32_t k = first - radius; k <= first + radius; ++k) {
-        const std::uint8_t* in = row(k);
+        const std::uint8_t* in = rowAt(k);
         for (std::int32_t j = 0; j < count; ++j) sums[j] += in[j];
     }
     for (std::int32_t i = first; i < end; ++i) {
         std::uint8_t* out = target + std::size_t(i) * std::size_t(width) + left;
         if (count == kOutlineTileSize) {
-            AverageRowOfColumns<kOutlineTileSize>(row(i + radius + 1), row(i - radius), sums, out, count, divider);
+            AverageRowOfColumns<kOutlineTileSize>(rowAt(i + radius + 1), rowAt(i - radius), sums, out, count, divider);
         } else {
-            AverageRowOfColumns<0>(row(i + radius + 1), row(i - radius), sums, out, count, divider);
+            AverageRowOfColumns<0>(rowAt(i + radius + 1), rowAt(i - radius), sums, out, count, divider);
         }
     }
 }
@@ -131,7 +131,8 @@ void FeatherEverywhere(const std::uint8_t* source, std::uint8_t* target, std::ui
         const std::size_t at = std::size_t(i) * std::size_t(width);
         AverageAlongRow(source + at, scratch + at, width, 0, width, radius, divider);
     }
-    AverageDownColumns(scratch, target, columnSums, width, height, 0, width, 0, height, radius, divider);
+    auto rowAt = [&](std::int32_t i) { return scratch + std::size_t(std::clamp(i, 0, height - 1)) * std::size_t(width); };
+    AverageDownColumns(rowAt, target, columnSums, width, 0, width, 0, height, radius, divider);
 }
 
 }  // namespace
@@ -162,8 +163,9 @@ void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t*
     }
     const WindowDivider divider(radius);
     const std::int32_t size = kOutlineTileSize;
-    std::memcpy(scratch, source, pixels);
     std::memcpy(target, source, pixels);
+    // The row pass writes only the near tiles of scratch; elsewhere it
+    // would give the source bytes, so the column pass reads those there.
     for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
         const std::int32_t rowEnd = std::min(height, (tileRow + 1) * size);
         ForEachNearRun(tiles.nearOutline.data() + std::size_t(tileRow) * tiles.across, tiles.across, 1,
@@ -171,6 +173,7 @@ void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t*
                            const std::int32_t left = first * size, right = std::min(width, end * size);
                            for (std::int32_t i = tileRow * size; i < rowEnd; ++i) {
                                const std::size_t at = std::size_t(i) * std::size_t(width);
+                               std::memcpy(scratch + at + left, source + at + left, std::size_t(right - left));
                                AverageAlongRowNearChanges(source + at, scratch + at, width, left, right, radius,
                                                           divider);
                            }
@@ -178,10 +181,15 @@ void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t*
     }
     for (std::int32_t tileColumn = 0; tileColumn < tiles.across; ++tileColumn) {
         const std::int32_t left = tileColumn * size, right = std::min(width, left + size);
-        ForEachNearRun(tiles.nearOutline.data() + tileColumn, tiles.down, tiles.across,
-                       [&](std::int32_t first, std::int32_t end) {
-                           AverageDownColumns(scratch, target, columnSums, width, height, left, right, first * size,
-                                              std::min(height, end * size), radius, divider);
-                       });
+        const std::uint8_t* nearInColumn = tiles.nearOutline.data() + tileColumn;
+        auto rowAt = [&](std::int32_t i) {
+            const std::int32_t row = std::clamp(i, 0, height - 1);
+            const bool near = nearInColumn[std::size_t(row / size) * std::size_t(tiles.across)] != 0;
+            return (near ? scratch : source) + std::size_t(row) * std::size_t(width) + left;
+        };
+        ForEachNearRun(nearInColumn, tiles.down, tiles.across, [&](std::int32_t first, std::int32_t end) {
+            AverageDownColumns(rowAt, target, columnSums, width, left, right - left, first * size,
+                               std::min(height, end * size), radius, divider);
+        });
     }
 }
