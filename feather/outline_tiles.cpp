@@ -8,20 +8,22 @@ namespace {
 
 // Ors into changes[x], for every x of one row, the bits in which the byte
 // at x differs from the one to its right and the one below (nothing for
-// the last column and row). below may be row itself.
-void CollectChanges(const std::uint8_t* __restrict row, const std::uint8_t* __restrict below, std::int32_t width,
-                    std::uint8_t* __restrict changes) {
-    const std::int32_t last = width - 1;
-    auto collect = [&](std::int32_t x) {
-        changes[x] |= static_cast<std::uint8_t>((row[x] ^ row[x + 1]) | (row[x] ^ below[x]));
-    };
-    // Blocks of a fixed length, which the compiler puts on vectors.
-    std::int32_t x = 0;
-    for (; x + 16 <= last; x += 16) {
-        for (std::int32_t k = 0; k < 16; ++k) collect(x + k);
+// the last column and row), eight bytes at a time.
+void CollectChanges(const std::uint8_t* row, const std::uint8_t* below, std::int32_t width, std::uint8_t* changes) {
+    std::int32_t at = 0;
+    for (; at + 9 <= width; at += 8) {
+        std::uint64_t here = 0, right = 0, down = 0, seen = 0;
+        std::memcpy(&here, row + at, 8);
+        std::memcpy(&right, row + at + 1, 8);
+        std::memcpy(&down, below + at, 8);
+        std::memcpy(&seen, changes + at, 8);
+        seen |= (here ^ right) | (here ^ down);
+        std::memcpy(changes + at, &seen, 8);
     }
-    for (; x < last; ++x) collect(x);
-    changes[last] |= static_cast<std::uint8_t>(row[last] ^ below[last]);
+    for (; at < width; ++at) {
+        const std::uint8_t right = at + 1 < width ? row[at + 1] : row[at];
+        changes[at] |= static_cast<std::uint8_t>((row[at] ^ right) | (row[at] ^ below[at]));
+    }
 }
 
 // flags[k] becomes 1 when any of the count flags within spread of k (stride
