@@ -125,12 +125,7 @@ void ColumnDistancesInRun(const std::uint8_t* mask, OutlineDistances& distances,
 template <typename Wanted>
 void LowerEnvelope(const std::uint16_t* columnDistance, std::int32_t count, std::uint16_t cap, Wanted wanted,
                    std::vector<std::int32_t>& sites, std::vector<std::int64_t>& starts, std::int32_t* result) {
-    const std::int64_t capSquared = static_cast<std::int64_t>(cap) * cap;
-    auto parabola = [&](std::int64_t x, std::int32_t u) {
-        const std::int64_t dx = x - u;
-        const std::int64_t g = columnDistance[u];
-        return dx * dx + g * g;
-    };
+    const std::int32_t capSquared = static_cast<std::int32_t>(cap) * cap;
     // In a run this short every term fits 32 bits, and a 32-bit division
     // costs a fraction of a 64-bit one.
     const bool short32 = count <= kShortRun;
@@ -164,11 +159,11 @@ void LowerEnvelope(const std::uint16_t* columnDistance, std::int32_t count, std:
         const std::int64_t segmentEnd = segment + 1 < found ? starts[segment + 1] : count;
         const std::int64_t from = std::max<std::int64_t>({0, starts[segment], site - cap + 1});
         const std::int64_t to = std::min<std::int64_t>({count, segmentEnd, site + cap});
-        for (std::int64_t x = from; x < to; ++x) {
-            const std::int32_t column = static_cast<std::int32_t>(x);
-            if (wanted(column)) {
-                result[column] = static_cast<std::int32_t>(std::min(parabola(x, sites[segment]), capSquared));
-            }
+        // Within cap of the site every term fits 32 bits.
+        const std::int32_t u = sites[segment];
+        const std::int32_t g = columnDistance[u];
+        for (std::int32_t x = static_cast<std::int32_t>(from); x < static_cast<std::int32_t>(to); ++x) {
+            if (wanted(x)) result[x] = std::min((x - u) * (x - u) + g * g, capSquared);
         }
     }
 }
