@@ -77,3 +77,20 @@ void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t
         SpreadFlags(tiles.nearOutline.data() + column, tiles.down, tiles.across, spread, copy);
     }
 }
+
+void CopyFarTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::uint8_t* target, std::int32_t width,
+                  std::int32_t height) {
+    const std::int32_t size = kOutlineTileSize;
+    for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
+        const std::int32_t end = std::min(height, (tileRow + 1) * size);
+        ForEachRunOf(0, tiles.nearOutline.data() + static_cast<std::size_t>(tileRow) * tiles.across, tiles.across, 1,
+                     [&](std::int32_t firstTile, std::int32_t endTile) {
+                         const std::int32_t left = firstTile * size;
+                         const std::int32_t right = std::min(width, endTile * size);
+                         for (std::int32_t y = tileRow * size; y < end; ++y) {
+                             const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + left;
+                             std::memcpy(target + at, source + at, static_cast<std::size_t>(right - left));
+                         }
+                     });
+    }
+}

@@ -23,16 +23,27 @@ struct OutlineTiles {
 void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::uint8_t sideBits,
                       std::int32_t reach, OutlineTiles& tiles);
 
-// Calls visit(first, end) for each run of near tiles, in tile units, among
-// count tiles stride apart starting at flags: a row of tiles (stride 1) or a
-// column of them (stride across).
+// Calls visit(first, end) for each run of tiles whose flag is near (1) or
+// not (0), in tile units, among count tiles stride apart starting at flags:
+// a row of tiles (stride 1) or a column of them (stride across).
 template <typename Visit>
-void ForEachNearRun(const std::uint8_t* flags, std::int32_t count, std::int32_t stride, Visit visit) {
+void ForEachRunOf(std::uint8_t near, const std::uint8_t* flags, std::int32_t count, std::int32_t stride,
+                  Visit visit) {
     std::int32_t at = 0;
     while (at < count) {
-        while (at < count && flags[static_cast<std::size_t>(at) * stride] == 0) ++at;
+        while (at < count && flags[static_cast<std::size_t>(at) * stride] != near) ++at;
         const std::int32_t first = at;
-        while (at < count && flags[static_cast<std::size_t>(at) * stride] != 0) ++at;
+        while (at < count && flags[static_cast<std::size_t>(at) * stride] == near) ++at;
         if (at > first) visit(first, at);
     }
 }
+
+template <typename Visit>
+void ForEachNearRun(const std::uint8_t* flags, std::int32_t count, std::int32_t stride, Visit visit) {
+    ForEachRunOf(1, flags, count, stride, visit);
+}
+
+// Copies source to target (width x height bytes each) in the tiles far from
+// the outline.
+void CopyFarTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::uint8_t* target, std::int32_t width,
+                  std::int32_t height);

@@ -45,15 +45,21 @@ void AverageAlongRow(const std::uint8_t* in, std::uint8_t* out, std::int32_t wid
     }
 }
 
-// The horizontal window over the columns of [first, end) whose window holds
-// two values, that is those within radius of a change between neighbours
-// (c, c + 1) with j - radius <= c < j + radius; the others keep their byte,
-// which out already holds.
+// Row i of the row pass over the columns [first, end): the horizontal
+// window where it holds two values, that is within radius of a change
+// between neighbours (c, c + 1) with j - radius <= c < j + radius, and the
+// source byte everywhere else.
 void AverageAlongRowNearChanges(const std::uint8_t* in, std::uint8_t* out, std::int32_t width, std::int32_t first,
                                 std::int32_t end, std::int32_t radius, const WindowDivider& divider) {
     const std::int32_t lastPair = std::min(end + radius - 1, width - 2);
-    std::int32_t c = std::max(first - radius, 0);
+    std::int32_t copied = first;  // out holds [first, copied)
     std::int32_t pending = -1, pendingEnd = -1;  // the run of columns still to average
+    auto average = [&](std::int32_t from, std::int32_t to) {
+        std::memcpy(out + copied, in + copied, std::size_t(from - copied));
+        AverageAlongRow(in, out, width, from, to, radius, divider);
+        copied = to;
+    };
+    std::int32_t c = std::max(first - radius, 0);
     while (c <= lastPair) {
         // Eight neighbour pairs at a time while they are all equal.
         if (c + 8 <= lastPair) {
@@ -72,7 +78,7 @@ void AverageAlongRowNearChanges(const std::uint8_t* in, std::uint8_t* out, std::
                 if (pending >= 0 && from <= pendingEnd) {
                     pendingEnd = std::max(pendingEnd, to);
                 } else {
-                    if (pending >= 0) AverageAlongRow(in, out, width, pending, pendingEnd, radius, divider);
+                    if (pending >= 0) average(pending, pendingEnd);
                     pending = from;
                     pendingEnd = to;
                 }
@@ -80,7 +86,15 @@ void AverageAlongRowNearChanges(const std::uint8_t* in, std::uint8_t* out, std::
         }
         ++c;
     }
-    if (pending >= 0) AverageAlongRow(in, out, width, pending, pendingEnd, radius, divider);
+    if (pending >= 0) average(pending, pendingEnd);
+    std::memcpy(out + copied, in + copied, std::size_t(end - copied));
+}
+
+// Adds kCount bytes of a row (or count, when kCount is 0) to the sums.
+template <std::int32_t kCount>
+void AddRowToSums(const std::uint8_t* __restrict in, std::uint32_t* __restrict sums, std::int32_t count) {
+    const std::int32_t n = kCount > 0 ? kCount : count;
+    for (std::int32_t j = 0; j < n; ++j) sums[j] += in[j];
 }
 
 // One row of the vertical window over kCount columns (or count, when kCount
@@ -109,8 +123,11 @@ void AverageDownColumns(RowAt rowAt, std::uint8_t* target, std::uint32_t* sums, 
                         std::int32_t radius, const WindowDivider& divider) {
     std::fill(sums, sums + count, 0u);
     for (std::int32_t k = first - radius; k <= first + radius; ++k) {
-        const std::uint8_t* in = rowAt(k);
-        for (std::int32_t j = 0; j < count; ++j) sums[j] += in[j];
+        if (count == kOutlineTileSize) {
+            AddRowToSums<kOutlineTileSize>(rowAt(k), sums, count);
+        } else {
+            AddRowToSums<0>(rowAt(k), sums, count);
+        }
     }
     for (std::int32_t i = first; i < end; ++i) {
         std::uint8_t* out = target + std::size_t(i) * std::size_t(width) + left;
@@ -163,7 +180,7 @@ void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t*
     }
     const WindowDivider divider(radius);
     const std::int32_t size = kOutlineTileSize;
-    std::memcpy(target, source, pixels);
+    CopyFarTiles(tiles, source, target, width, height);
     // The row pass writes only the near tiles of scratch; elsewhere it
     // would give the source bytes, so the column pass reads those there.
     for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
@@ -173,7 +190,6 @@ void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t*
                            const std::int32_t left = first * size, right = std::min(width, end * size);
                            for (std::int32_t i = tileRow * size; i < rowEnd; ++i) {
                                const std::size_t at = std::size_t(i) * std::size_t(width);
-                               std::memcpy(scratch + at + left, source + at + left, std::size_t(right - left));
                                AverageAlongRowNearChanges(source + at, scratch + at, width, left, right, radius,
                                                           divider);
                            }

@@ -70,8 +70,8 @@ std::int32_t FeatherMaskOutline(const std::uint8_t* source, std::uint8_t* target
         // Everything is measured before the first byte is written, and each
         // row reads only its own source bytes after that, so the target may
         // be the source.
-        if (target != source) std::memcpy(target, source, static_cast<std::size_t>(pixels));
         const OutlineTiles& tiles = distances.tiles;
+        if (target != source) CopyFarTiles(tiles, source, target, width, height);
         for (std::int32_t y = 0; y < height; ++y) {
             const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
             const std::uint8_t* in = source + rowStart;
@@ -84,7 +84,10 @@ std::int32_t FeatherMaskOutline(const std::uint8_t* source, std::uint8_t* target
                     RowSquaredDistances(source, distances, y, first, end, squaredDistance.data());
                     for (std::int32_t x = first; x < end; ++x) {
                         const std::int32_t squared = squaredDistance[static_cast<std::size_t>(x - first)];
-                        if (squared > bandEnd) continue;
+                        if (squared > bandEnd) {
+                            out[x] = in[x];
+                            continue;
+                        }
                         const std::uint8_t value = highSideValues[static_cast<std::size_t>(squared)];
                         out[x] = OnHighSide(in[x]) ? value : static_cast<std::uint8_t>(255 - value);
                     }
