@@ -154,10 +154,10 @@ void FeatherEverywhere(const std::uint8_t* source, std::uint8_t* target, std::ui
 
 }  // namespace
 
-std::int32_t FeatherRadius(double softness, std::int32_t width, std::int32_t height) {
-    if (!(softness > 0.0)) return 0;
-    const double clamped = std::min(softness, 1.0);
-    return static_cast<std::int32_t>(clamped * double(std::min(width, height)) / 20.0);
+std::int32_t FeatherRadius(double softEdge, std::int32_t width, std::int32_t height) {
+    if (!(softEdge > 0.0)) return 0;
+    const double clamped = std::min(softEdge, kLargestSoftEdge);
+    return static_cast<std::int32_t>(clamped * double(std::min(width, height)) / 2.0);
 }
 
 // A pixel whose whole square window holds one value keeps it through both
