@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "frei0r/edge_feather.h"
+#include "frei0r/weighted_mix.h"
 #include "hostlibs/zeb32/feather_mask.h"
 #include "render/fast_mask_sse.h"
 #include "render/reveal_frame.h"
@@ -80,6 +81,34 @@ void BoxFeather(benchmark::State& state) {
     });
 }
 
+// The frei0r module's blend of two RGBA frames under the masks, hard
+// (radius 0) or feathered: how much more a soft edge costs in the blend.
+void SoftEdgeMix(benchmark::State& state) {
+    const std::int32_t radius = std::int32_t(state.range(0));
+    std::vector<std::uint8_t> outgoing(kPixels * 4), incoming(kPixels * 4), output(kPixels * 4);
+    for (std::size_t k = 0; k < outgoing.size(); ++k) {
+        outgoing[k] = std::uint8_t(k * 7);
+        incoming[k] = std::uint8_t(k * 13 + 5);
+    }
+    std::vector<std::vector<std::uint8_t>> weights;
+    std::vector<std::uint8_t> scratch(kPixels);
+    std::vector<std::uint32_t> columnSums(kWidth);
+    for (const std::vector<std::uint8_t>& mask : TransitionMasks()) {
+        std::vector<std::uint8_t> feathered(mask);
+        if (radius > 0) {
+            FeatherMask(mask.data(), feathered.data(), scratch.data(), columnSums.data(), kWidth, kHeight, radius);
+        }
+        weights.push_back(std::move(feathered));
+    }
+    std::size_t next = 0;
+    TimeOverMasks(state, [&](const std::uint8_t*) {
+        MixByWeight(outgoing.data(), incoming.data(), weights[next].data(), output.data(), kWidth, kHeight);
+        next = (next + 1) % weights.size();
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    });
+}
+
 // range(0) is maskParam, range(1) the options byte (0x00 linear, 0x40 smoothstep).
 void TransformFeather(benchmark::State& state) {
     const std::int32_t maskParam = std::int32_t(state.range(0));
@@ -96,9 +125,28 @@ double Least(const std::vector<double>& values) { return *std::min_element(value
 
 }  // namespace
 
-// 2 and 5 are softness 0.05 and 0.1 at 1080p (a twentieth of the shorter
-// side at full softness), 27 and 54 are 0.5 and 1.
-BENCHMARK(BoxFeather)->ArgName("radius")->Arg(2)->Arg(5)->Arg(27)->Arg(54)->Arg(135)->Arg(270)->ComputeStatistics("min", Least)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The module's radius is half the soft edge's width: at 1080p, 27, 54, 135
+// and 270 are soft edges of 0.05, 0.1, 0.25 and 0.5 (the widest) of the
+// shorter side; 2 and 5 are ramps of 5 and 11 pixels.
+BENCHMARK(BoxFeather)
+    ->ArgName("radius")
+    ->Arg(2)
+    ->Arg(5)
+    ->Arg(27)
+    ->Arg(54)
+    ->Arg(135)
+    ->Arg(270)
+    ->ComputeStatistics("min", Least)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SoftEdgeMix)
+    ->ArgName("radius")
+    ->Arg(0)
+    ->Arg(27)
+    ->Arg(270)
+    ->ComputeStatistics("min", Least)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(TransformFeather)
     ->ArgNames({"maskParam", "options"})
     ->Args({2, 0x00})
