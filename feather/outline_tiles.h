@@ -3,6 +3,7 @@
 // these tiles and copy the rest of the frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,17 +24,17 @@ struct OutlineTiles {
 void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::uint8_t sideBits,
                       std::int32_t reach, OutlineTiles& tiles);
 
-// Calls visit(first, end) for each run of tiles whose flag is near (1) or
-// not (0), in tile units, among count tiles stride apart starting at flags:
+// Calls visit(first, end) for each run of tiles whose flag is flag: 1 near
+// the outline, 0 far from it; in tile units, among count tiles stride apart starting at flags:
 // a row of tiles (stride 1) or a column of them (stride across).
 template <typename Visit>
-void ForEachRunOf(std::uint8_t near, const std::uint8_t* flags, std::int32_t count, std::int32_t stride,
+void ForEachRunOf(std::uint8_t flag, const std::uint8_t* flags, std::int32_t count, std::int32_t stride,
                   Visit visit) {
     std::int32_t at = 0;
     while (at < count) {
-        while (at < count && flags[static_cast<std::size_t>(at) * stride] != near) ++at;
+        while (at < count && flags[static_cast<std::size_t>(at) * stride] != flag) ++at;
         const std::int32_t first = at;
-        while (at < count && flags[static_cast<std::size_t>(at) * stride] == near) ++at;
+        while (at < count && flags[static_cast<std::size_t>(at) * stride] == flag) ++at;
         if (at > first) visit(first, at);
     }
 }

@@ -200,8 +200,8 @@ void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t*
         const std::uint8_t* nearInColumn = tiles.nearOutline.data() + tileColumn;
         auto rowAt = [&](std::int32_t i) {
             const std::int32_t row = std::clamp(i, 0, height - 1);
-            const bool near = nearInColumn[std::size_t(row / size) * std::size_t(tiles.across)] != 0;
-            return (near ? scratch : source) + std::size_t(row) * std::size_t(width) + left;
+            const bool nearRow = nearInColumn[std::size_t(row / size) * std::size_t(tiles.across)] != 0;
+            return (nearRow ? scratch : source) + std::size_t(row) * std::size_t(width) + left;
         };
         ForEachNearRun(nearInColumn, tiles.down, tiles.across, [&](std::int32_t first, std::int32_t end) {
             AverageDownColumns(rowAt, target, columnSums, width, left, right - left, first * size,
