@@ -71,7 +71,8 @@ void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t
     const std::int32_t spread = (reach + size - 1) / size;
     std::vector<std::uint8_t> copy;
     for (std::int32_t row = 0; row < tiles.down; ++row) {
-        SpreadFlags(tiles.nearOutline.data() + static_cast<std::size_t>(row) * tiles.across, tiles.across, 1, spread, copy);
+        std::uint8_t* flags = tiles.nearOutline.data() + static_cast<std::size_t>(row) * tiles.across;
+        SpreadFlags(flags, tiles.across, 1, spread, copy);
     }
     for (std::int32_t column = 0; column < tiles.across; ++column) {
         SpreadFlags(tiles.nearOutline.data() + column, tiles.down, tiles.across, spread, copy);
@@ -88,7 +89,8 @@ void CopyFarTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::ui
                          const std::int32_t left = firstTile * size;
                          const std::int32_t right = std::min(width, endTile * size);
                          for (std::int32_t y = tileRow * size; y < end; ++y) {
-                             const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + left;
+                             const std::size_t at =
+                                 static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + left;
                              std::memcpy(target + at, source + at, static_cast<std::size_t>(right - left));
                          }
                      });

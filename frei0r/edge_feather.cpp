@@ -148,7 +148,9 @@ void FeatherEverywhere(const std::uint8_t* source, std::uint8_t* target, std::ui
         const std::size_t at = std::size_t(i) * std::size_t(width);
         AverageAlongRow(source + at, scratch + at, width, 0, width, radius, divider);
     }
-    auto rowAt = [&](std::int32_t i) { return scratch + std::size_t(std::clamp(i, 0, height - 1)) * std::size_t(width); };
+    auto rowAt = [&](std::int32_t i) {
+        return scratch + std::size_t(std::clamp(i, 0, height - 1)) * std::size_t(width);
+    };
     AverageDownColumns(rowAt, target, columnSums, width, 0, width, 0, height, radius, divider);
 }
 
@@ -161,9 +163,8 @@ std::int32_t FeatherRadius(double softEdge, std::int32_t width, std::int32_t hei
 }
 
 // A pixel whose whole square window holds one value keeps it through both
-// passes, so only the tiles near the outline are averaged; the row pass
-// there also covers the rows the column pass reads above and below a tile,
-// since outside the near tiles the row pass changes nothing.
+// passes, so only the tiles near the outline are averaged and the others
+// are copies.
 void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
                  std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
@@ -181,8 +182,9 @@ void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t*
     const WindowDivider divider(radius);
     const std::int32_t size = kOutlineTileSize;
     CopyFarTiles(tiles, source, target, width, height);
-    // The row pass writes only the near tiles of scratch; elsewhere it
-    // would give the source bytes, so the column pass reads those there.
+    // The row pass writes only the near tiles of scratch. Elsewhere it would
+    // give the source bytes, so above and below a run of near tiles the
+    // column pass reads the source.
     for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
         const std::int32_t rowEnd = std::min(height, (tileRow + 1) * size);
         ForEachNearRun(tiles.nearOutline.data() + std::size_t(tileRow) * tiles.across, tiles.across, 1,

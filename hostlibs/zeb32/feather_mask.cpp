@@ -76,8 +76,10 @@ std::int32_t FeatherMaskOutline(const std::uint8_t* source, std::uint8_t* target
             const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
             const std::uint8_t* in = source + rowStart;
             std::uint8_t* out = target + rowStart;
+            const std::uint8_t* flags =
+                tiles.nearOutline.data() + static_cast<std::size_t>(y / kOutlineTileSize) * tiles.across;
             ForEachNearRun(
-                tiles.nearOutline.data() + static_cast<std::size_t>(y / kOutlineTileSize) * tiles.across, tiles.across, 1,
+                flags, tiles.across, 1,
                 [&](std::int32_t firstTile, std::int32_t endTile) {
                     const std::int32_t first = firstTile * kOutlineTileSize;
                     const std::int32_t end = std::min(width, endTile * kOutlineTileSize);

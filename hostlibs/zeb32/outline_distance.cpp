@@ -214,7 +214,8 @@ void RowSquaredDistances(const std::uint8_t* mask, OutlineDistances& distances, 
         std::copy_n(distances.toLow.get() + at, n, distances.rowToLow.data() + (x - first));
     }
     std::fill(squared, squared + count, static_cast<std::int32_t>(cap) * cap);
-    const std::uint8_t* maskRow = mask + static_cast<std::size_t>(y) * static_cast<std::size_t>(distances.width) + first;
+    const std::uint8_t* maskRow =
+        mask + static_cast<std::size_t>(y) * static_cast<std::size_t>(distances.width) + first;
     // Low pixels measure to the high side's outline, high pixels to the low side's.
     LowerEnvelope(distances.rowToHigh.data(), count, cap, [maskRow](std::int32_t x) { return !OnHighSide(maskRow[x]); },
                   distances.sites, distances.starts, squared);

@@ -32,7 +32,8 @@ FeatherCase Blobs(int width, int height, int radius) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (const auto& d : discs)
-                if ((x - d[0]) * (x - d[0]) + (y - d[1]) * (y - d[1]) < d[2] * d[2]) c.mask[std::size_t(y) * width + x] = 0;
+                if ((x - d[0]) * (x - d[0]) + (y - d[1]) * (y - d[1]) < d[2] * d[2])
+                    c.mask[std::size_t(y) * width + x] = 0;
     return c;
 }
 
