@@ -80,7 +80,8 @@ TEST_P(DllMaskTest, CentreShiftShowsTheRendererThatRan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RendererAndPrecision, DllMaskTest,
-                         ::testing::Values(Setting{Renderer::Sse, kExtendedPrecision}, Setting{Renderer::Sse, kDoublePrecision},
+                         ::testing::Values(Setting{Renderer::Sse, kExtendedPrecision},
+                                           Setting{Renderer::Sse, kDoublePrecision},
                                            Setting{Renderer::Fpu, kExtendedPrecision},
                                            Setting{Renderer::Fpu, kDoublePrecision}),
                          [](const auto& info) {

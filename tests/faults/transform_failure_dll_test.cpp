@@ -85,7 +85,8 @@ TEST_P(TransformFailureTest, FailedTransformGivesTheHardMaskedFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, TransformFailureTest,
-                         ::testing::Combine(::testing::Values(Renderer::Sse, Renderer::Fpu), ::testing::ValuesIn(kRequests)),
+                         ::testing::Combine(::testing::Values(Renderer::Sse, Renderer::Fpu),
+                                            ::testing::ValuesIn(kRequests)),
                          [](const auto& info) {
                              return std::string(RendererName(std::get<0>(info.param))) + "_" +
                                     std::get<1>(info.param).name;

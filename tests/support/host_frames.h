@@ -83,7 +83,8 @@ inline HostFrames MakeHostFrames(std::int32_t frameWidth, std::int32_t frameRows
 inline void LayOutMaskFrames(HostFrames& frames, std::int32_t frameWidth, std::int32_t frameRows,
                              std::uint8_t untouched) {
     LayOutHostFrames(frames, frameWidth, frameRows, [untouched](int frame, int, int) {
-        return frame == kDestinationFrame ? untouched : frame == kOutgoingFrame ? std::uint8_t{0xFF} : std::uint8_t{0x00};
+        if (frame == kDestinationFrame) return untouched;
+        return frame == kOutgoingFrame ? std::uint8_t{0xFF} : std::uint8_t{0x00};
     });
 }
 
