@@ -66,11 +66,10 @@ std::uint8_t FrameByte(int frame, std::uint8_t seed, std::size_t index) {
     return static_cast<std::uint8_t>((index * (2 * frame + 7)) ^ (seed * 13 + frame * 85 + (index >> 8)));
 }
 
-// The fast kernel's mask against the per-pixel evaluation of the same
-// renderer, over the whole region (at most 4096 pixels, which keeps a worker
-// near 1,000 inputs a second or more); and the frei0r module's mask for the
-// same progress, centre and direction, which takes only progress strictly
-// between the end states.
+// The module's mask against the per-pixel evaluation of the same renderer,
+// over the whole region; and the frei0r module's mask for the same progress,
+// centre and direction, which takes only progress strictly between the end
+// states.
 void CheckRevealMask(const FrameCallCase& r, const std::vector<std::uint8_t>& built, const std::string& record) {
     const MaskRecord mask{r.regionWidth, r.regionHeight, r.progress, r.centerX, r.centerY, r.options};
     const bool sseRenderer = r.cpuAnswer != 0;
