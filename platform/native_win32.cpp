@@ -87,7 +87,10 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
     std::lock_guard<std::mutex> lock(state.mutex);
     auto* block = static_cast<NativeBlock*>(handle);
     if (block == nullptr) return nullptr;
-    if (block->lockCount > 0) --state.stats.lockedBlocks;
+    if (block->lockCount > 0) {
+        --state.stats.lockedBlocks;
+        ++state.stats.freedWhileLocked;
+    }
     std::free(block->data);
     std::free(block);
     --state.stats.outstandingBlocks;

@@ -64,6 +64,7 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int capacity);
 struct NativeMemoryStats {
     long outstandingBlocks;   // allocated and not yet freed
     long lockedBlocks;        // blocks with a nonzero lock count
+    long freedWhileLocked;    // GlobalFree calls on a block still locked
     long allocations;         // GlobalAlloc calls since the last reset
     long locks;               // GlobalLock calls since the last reset
     UINT lastAllocFlags;      // flags of the most recent GlobalAlloc
@@ -72,7 +73,7 @@ struct NativeMemoryStats {
 
 NativeMemoryStats NativeMemoryStatistics();
 // Zeroes the call counters and cancels any pending failure. Outstanding
-// blocks are not forgotten: a leak stays visible.
+// blocks and blocks freed while locked are not forgotten: a leak stays visible.
 void NativeMemoryResetCounters();
 // Makes the nth GlobalAlloc (1 = the next one) from now return null; 0 cancels.
 void NativeFailAllocation(long nth);

@@ -4,9 +4,12 @@
 
 #include "render/number_format.h"
 
-std::int64_t RevealPercent(float progress, std::uint32_t options) {
-    const std::int64_t percent = TruncToInt32(double(progress) * 100.0);
-    return (options & kOptionReverse) ? 100 - percent : percent;
+std::int32_t RevealPercent(float progress, std::uint32_t options) {
+    const std::int32_t percent = TruncToInt32(double(progress) * 100.0);
+    if (!(options & kOptionReverse)) return percent;
+    // 100 - percent in 32-bit integers, wrapping around as the processor
+    // does: 100 - 0x80000000 is -2147483548. Unsigned, so it is defined.
+    return static_cast<std::int32_t>(100u - static_cast<std::uint32_t>(percent));
 }
 
 double RadiusScale(float centerX, float centerY) {

@@ -11,8 +11,8 @@ struct RevealFrame {
     std::int32_t height;   // H, at least 1
     float centerX;         // cx
     float centerY;         // cy
-    // K: 100 x progress truncated, run backwards in the reverse direction.
-    // Kept wide so that the reverse of a far-off progress cannot wrap.
+    // K: 100 x progress truncated, run backwards in the reverse direction,
+    // a 32-bit value. Kept wide so that K - 60 and K - 80 cannot overflow.
     std::int64_t percent;
     std::uint8_t insideValue;
     std::uint8_t outsideValue;
@@ -24,7 +24,7 @@ struct RevealFrame {
 constexpr std::int64_t kEarlyBandEnd = 60;
 constexpr std::int64_t kBlendBandEnd = 80;
 
-std::int64_t RevealPercent(float progress, std::uint32_t options);
+std::int32_t RevealPercent(float progress, std::uint32_t options);
 // D / 100 in a 160 x 120 reference frame, at least 1.
 double RadiusScale(float centerX, float centerY);
 RevealFrame SetupRevealFrame(const EffFrameParams& params);

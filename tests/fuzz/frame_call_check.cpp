@@ -176,6 +176,7 @@ void CheckFrameCall(const FrameCallCase& input) {
     REQUIRE_INVARIANT(std::memcmp(&header, &headerBefore, sizeof header) == 0, record);
     REQUIRE_INVARIANT(stats.outstandingBlocks == statsBefore.outstandingBlocks, record);
     REQUIRE_INVARIANT(stats.lockedBlocks == statsBefore.lockedBlocks, record);
+    REQUIRE_INVARIANT(stats.freedWhileLocked == statsBefore.freedWhileLocked, record);
     REQUIRE_INVARIANT(log.cpuQueryCalls == 1, record);
     REQUIRE_INVARIANT(log.transformCalls.size() <= 1 && log.blendCalls.size() <= 1, record);
 

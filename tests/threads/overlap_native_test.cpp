@@ -30,10 +30,12 @@ protected:
         // The record of host calls would only grow; the destinations carry the masks.
         NativeHostRecord(false);
         blocksAtStart_ = NativeMemoryStatistics().outstandingBlocks;
+        freedLockedAtStart_ = NativeMemoryStatistics().freedWhileLocked;
         ASSERT_GT(OverlapFramesPerThread(), 0) << "REVEAL_OVERLAP_FRAMES must be a positive integer";
     }
     void TearDown() override {
         EXPECT_EQ(NativeMemoryStatistics().outstandingBlocks, blocksAtStart_) << "scratch block leaked";
+        EXPECT_EQ(NativeMemoryStatistics().freedWhileLocked, freedLockedAtStart_) << "scratch block freed while locked";
         NativeHostReset();
     }
 
@@ -47,6 +49,7 @@ protected:
 
 private:
     long blocksAtStart_ = 0;
+    long freedLockedAtStart_ = 0;
 };
 
 TEST_F(OverlapTest, ThroughTheExportOnEachRenderer) {

@@ -1,5 +1,7 @@
 #include <cstring>
 
+#include <gtest/gtest-spi.h>
+
 #include "frame_fixture.h"
 
 namespace {
@@ -151,5 +153,15 @@ TEST_P(CompositingTest, BlendWritesTheRegionOnly) {
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, CompositingTest, ::testing::Values(Renderer::Sse, Renderer::Fpu),
                          [](const auto& info) { return RendererName(info.param); });
+
+// A block freed without its GlobalUnlock is reported by the tests' leak
+// check, not dropped with the block.
+TEST(ScratchLeakCheck, ReportsABlockFreedWhileLocked) {
+    const NativeMemoryStats start = NativeMemoryStatistics();
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 16);
+    ASSERT_NE(GlobalLock(block), nullptr);
+    GlobalFree(block);
+    EXPECT_NONFATAL_FAILURE(ExpectScratchReleasedSince(start), "scratch block freed while locked");
+}
 
 }  // namespace

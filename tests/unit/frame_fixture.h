@@ -70,6 +70,14 @@ inline HostFrames MakeHostFrames(std::int32_t frameWidth, std::int32_t frameRows
     return frames;
 }
 
+// Fails the current test when a scratch block taken since start is still
+// outstanding, or was freed while still locked (a GlobalUnlock missing).
+inline void ExpectScratchReleasedSince(const NativeMemoryStats& start) {
+    const NativeMemoryStats now = NativeMemoryStatistics();
+    EXPECT_EQ(now.outstandingBlocks, start.outstandingBlocks) << "scratch block leaked";
+    EXPECT_EQ(now.freedWhileLocked, start.freedWhileLocked) << "scratch block freed while locked";
+}
+
 // Resets the stand-in host and the memory counters around every test, and
 // checks that no test leaves a scratch block behind.
 class HostTest : public ::testing::Test {
@@ -77,16 +85,16 @@ protected:
     void SetUp() override {
         NativeHostReset();
         NativeMemoryResetCounters();
-        outstandingAtStart_ = NativeMemoryStatistics().outstandingBlocks;
+        memoryAtStart_ = NativeMemoryStatistics();
     }
     void TearDown() override {
-        EXPECT_EQ(NativeMemoryStatistics().outstandingBlocks, outstandingAtStart_) << "scratch block leaked";
+        ExpectScratchReleasedSince(memoryAtStart_);
         NativeHostReset();
         NativeMemoryResetCounters();
     }
 
 private:
-    long outstandingAtStart_ = 0;
+    NativeMemoryStats memoryAtStart_{};
 };
 
 // Renders one frame of record through zbDLLApplyEffect on the chosen

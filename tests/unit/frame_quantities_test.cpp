@@ -23,8 +23,9 @@ TEST(RevealPercent, TruncatesTheStoredProgress) {
     const Case cases[] = {{0.29f, 0, 28}, {0.3f, 0, 30}, {0.7f, 0, 69}, {0.9f, 0, 89},  {0.99f, 0, 99},
                           {0.01f, 0, 0},  {0.7f, 1, 31}, {0.005f, 1, 100}, {0.7f, 0xFE, 69}, {-0.5f, 0, -50},
                           {2.5f, 0, 250}, {std::numeric_limits<float>::quiet_NaN(), 0, INT32_MIN},
-                          // The reverse of a far-off progress must not wrap around.
-                          {std::numeric_limits<float>::quiet_NaN(), 1, 100 - std::int64_t(INT32_MIN)}};
+                          // The reverse of a far-off progress wraps around in 32 bits.
+                          {std::numeric_limits<float>::quiet_NaN(), 1, -2147483548},
+                          {3e7f, 1, -2147483548}, {-2e7f, 1, 2000000100}};
     for (const Case& c : cases)
         EXPECT_EQ(RevealPercent(c.progress, c.options), c.percent) << c.progress << " options " << c.options;
 }

@@ -100,6 +100,33 @@ TEST_P(MaskTest, ReverseInvertsTheMirroredPercent) {
     }
 }
 
+// A progress whose percent leaves the 32-bit range, or is not a number, gives
+// the percent 0x80000000, and the reverse direction's 100 - percent wraps
+// around in 32 bits: both land far below the first band, where the radius is
+// negative and every pixel is outside.
+TEST_P(MaskTest, FarOffProgressWrapsLikeThirtyTwoBitIntegers) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float progress;
+        std::uint32_t options;
+        std::uint8_t everyByte;
+    };
+    const Case cases[] = {
+        // Out of range: 0x80000000 forwards, 100 - 0x80000000 = -2147483548 backwards.
+        {nan, 0, 0xFF}, {nan, 1, 0x00}, {inf, 0, 0xFF}, {inf, 1, 0x00}, {-inf, 0, 0xFF}, {-inf, 1, 0x00},
+        {3e7f, 0, 0xFF}, {3e7f, 1, 0x00}, {-3e7f, 0, 0xFF}, {-3e7f, 1, 0x00},
+        {21474838.0f, 0, 0xFF}, {21474838.0f, 1, 0x00},
+        // In range: 2147483600 and 2e9 lie far above the bands, 100 minus them far below.
+        {21474836.0f, 0, 0x00}, {21474836.0f, 1, 0x00}, {2e7f, 0, 0x00}, {2e7f, 1, 0x00},
+        {-2e7f, 0, 0xFF}, {-2e7f, 1, 0xFF},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> mask = Render({40, 30, c.progress, 0.3f, 0.6f, c.options});
+        EXPECT_EQ(CountBytes(mask, c.everyByte), 40 * 30) << c.progress << " options " << c.options;
+    }
+}
+
 // x87 path, 21 x 21 at K = 40: three columns right of the centre x = 6 / 20
 // and the radius along angle 0 is (0.45 x 40) / 60, the same double. A
 // pixel on the outline is outside.
