@@ -27,8 +27,8 @@ found=$(($(find "$work/artifacts" -type f | wc -l) - artifactsBefore))
 echo "fuzzing: ${runs:-?} executions in ${elapsed:-?} s on $workers workers," \
     "oom/timeout/crash ${failures:-?}, $found new failing inputs, status $status" | tee "$work/summary.txt"
 if [[ $found -gt 0 ]]; then
-    echo "failing inputs in $work/artifacts/ (newest last):"
-    ls -ltr "$work/artifacts/" | tail -n "$found"
+    echo "failing inputs in $work/artifacts/ (the newest, last):"
+    ls -tr "$work/artifacts/" | tail -n $((found < 10 ? found : 10))
 fi
 if [[ $status -ne 0 || $found -gt 0 || ${failures:-0/0/0} != 0/0/0 ]]; then
     exit 1
