@@ -53,10 +53,10 @@ void FeatherColumns(const std::uint8_t* source, std::uint8_t* target, std::uint3
 
 }  // namespace
 
-std::int32_t FeatherRadius(double softness, std::int32_t width, std::int32_t height) {
-    if (!(softness > 0.0)) return 0;
-    const double clamped = std::min(softness, 1.0);
-    return static_cast<std::int32_t>(clamped * double(std::min(width, height)) / 20.0);
+std::int32_t FeatherRadius(double softEdge, std::int32_t width, std::int32_t height) {
+    if (!(softEdge > 0.0)) return 0;
+    const double clamped = std::min(softEdge, kLargestSoftEdge);
+    return static_cast<std::int32_t>(clamped * double(std::min(width, height)) / 2.0);
 }
 
 void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,

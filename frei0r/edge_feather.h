@@ -7,10 +7,13 @@
 
 #include <cstdint>
 
-// Window radius in pixels for a softness of 0 to 1: a twentieth of the
-// shorter side at full softness, so the ramp spans about a tenth of it;
-// 0, a hard edge, for softness 0.
-std::int32_t FeatherRadius(double softness, std::int32_t width, std::int32_t height);
+// The widest soft edge, as a fraction of the picture's shorter side.
+constexpr double kLargestSoftEdge = 0.5;
+
+// Window radius in pixels for a soft edge softEdge times the shorter side
+// wide (held to 0 ... kLargestSoftEdge): the ramp of 2 x radius + 1 pixels
+// is that wide, rounded up to an odd count; 0, a hard edge, below 2 pixels.
+std::int32_t FeatherRadius(double softEdge, std::int32_t width, std::int32_t height);
 
 // source, target and scratch each hold width x height bytes, columnSums
 // width values; source and target must not overlap.

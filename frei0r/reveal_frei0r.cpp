@@ -9,9 +9,12 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -24,7 +27,16 @@ extern "C" {
 
 namespace {
 
-enum ParamIndex { kParamCentre, kParamReverse, kParamSoftness, kParamRenderer, kParamCount };
+// The order of f0r_get_param_info; MLT also takes the index as a name.
+enum ParamIndex {
+    kParamPosition,
+    kParamCentreX,
+    kParamCentreY,
+    kParamReverse,
+    kParamSoftEdge,
+    kParamRenderer,
+    kParamCount
+};
 
 struct RendererName {
     MaskRenderer renderer;
@@ -42,24 +54,59 @@ const char* NameOfRenderer(MaskRenderer renderer) {
 struct RevealInstance {
     std::int32_t width;
     std::int32_t height;
+    double position = 0.0;
     double centreX = 0.5;
     double centreY = 0.5;
     bool reverse = false;
-    double softness = 0.0;
+    double softEdge = 0.0;
     MaskRenderer renderer = MaskRenderer::Automatic;
     CurveWorkState curveState;
     std::vector<std::uint8_t> mask;
     std::vector<std::uint8_t> featheredMask;
     std::vector<std::uint8_t> featherScratch;
     std::vector<std::uint32_t> columnSums;
+    // Held for a whole frame: with its threads property set, MLT calls one
+    // instance for several bands of a frame at the same time.
+    std::mutex busy;
 };
 
 // Keeps every pixel count and byte offset well inside 32 and 64 bits.
 constexpr unsigned int kLargestSide = 32768;
 
-double ClampUnit(double value) {
-    if (!(value > 0.0)) return 0.0;  // NaN too
-    return std::min(value, 1.0);
+bool IsDoubleParam(int index) {
+    return index == kParamPosition || index == kParamCentreX || index == kParamCentreY || index == kParamSoftEdge;
+}
+
+double& DoubleParam(RevealInstance& instance, int index) {
+    switch (index) {
+    case kParamCentreX:
+        return instance.centreX;
+    case kParamCentreY:
+        return instance.centreY;
+    case kParamSoftEdge:
+        return instance.softEdge;
+    default:
+        return instance.position;
+    }
+}
+
+// Values outside the range are held at the nearer end, NaN at 0.
+double ClampParam(int index, double value) {
+    if (!(value > 0.0)) return 0.0;
+    return std::min(value, index == kParamSoftEdge ? kLargestSoftEdge : 1.0);
+}
+
+// Overlapping calls on one instance come only from a host that cut the
+// frame into bands; each band is then drawn as a picture of its own. Said
+// once while the module is loaded: MLT keeps an instance per rendering
+// thread.
+std::atomic_flag bandsReported = ATOMIC_FLAG_INIT;
+
+void ReportBands() {
+    if (bandsReported.test_and_set()) return;
+    std::fputs("reveal: the host renders each frame in bands at the same time (MLT's threads property), so every "
+               "band shows a shape of its own; leave threads unset\n",
+               stderr);
 }
 
 }  // namespace
@@ -74,7 +121,8 @@ REVEAL_FREI0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t* info) {
     info->plugin_type = F0R_PLUGIN_TYPE_MIXER2;
     info->color_model = F0R_COLOR_MODEL_RGBA8888;
     info->frei0r_version = FREI0R_MAJOR_VERSION;
-    info->major_version = 1;
+    // 2: progress moved from time to position, and the parameters changed.
+    info->major_version = 2;
     info->minor_version = 0;
     info->num_params = kParamCount;
     info->explanation = "Opens an irregular shape around a centre through which the second clip shows";
@@ -82,20 +130,31 @@ REVEAL_FREI0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t* info) {
 
 REVEAL_FREI0R_EXPORT void f0r_get_param_info(f0r_param_info_t* info, int index) {
     switch (index) {
-    case kParamCentre:
-        info->name = "centre";
-        info->type = F0R_PARAM_POSITION;
-        info->explanation = "Centre of the shape, from the top left corner";
+    case kParamPosition:
+        info->name = "position";
+        info->type = F0R_PARAM_DOUBLE;
+        info->explanation = "Progress of the transition: 0 shows the first clip, 1 the second";
+        break;
+    case kParamCentreX:
+        info->name = "centre x";
+        info->type = F0R_PARAM_DOUBLE;
+        info->explanation = "Centre of the shape across the picture: 0 is the left edge, 1 the right edge";
+        break;
+    case kParamCentreY:
+        info->name = "centre y";
+        info->type = F0R_PARAM_DOUBLE;
+        info->explanation = "Centre of the shape down the picture: 0 is the top edge, 1 the bottom edge";
         break;
     case kParamReverse:
         info->name = "reverse";
         info->type = F0R_PARAM_BOOL;
         info->explanation = "Close the shape around the first clip instead of opening it";
         break;
-    case kParamSoftness:
-        info->name = "softness";
+    case kParamSoftEdge:
+        info->name = "soft edge";
         info->type = F0R_PARAM_DOUBLE;
-        info->explanation = "Width of the soft edge; 0 is a hard edge";
+        info->explanation =
+            "Width of the soft edge as a fraction of the picture's shorter side, 0 to 0.5; 0 is a hard edge";
         break;
     case kParamRenderer:
         info->name = "renderer";
@@ -128,65 +187,47 @@ REVEAL_FREI0R_EXPORT void f0r_destruct(f0r_instance_t instance) { delete static_
 
 REVEAL_FREI0R_EXPORT void f0r_set_param_value(f0r_instance_t handle, f0r_param_t param, int index) {
     RevealInstance& instance = *static_cast<RevealInstance*>(handle);
-    switch (index) {
-    case kParamCentre: {
-        const f0r_param_position_t& position = *static_cast<const f0r_param_position_t*>(param);
-        instance.centreX = ClampUnit(position.x);
-        instance.centreY = ClampUnit(position.y);
-        break;
-    }
-    case kParamReverse:
+    if (IsDoubleParam(index)) {
+        DoubleParam(instance, index) = ClampParam(index, *static_cast<const f0r_param_double*>(param));
+    } else if (index == kParamReverse) {
         instance.reverse = *static_cast<const f0r_param_bool*>(param) >= 0.5;
-        break;
-    case kParamSoftness:
-        instance.softness = ClampUnit(*static_cast<const f0r_param_double*>(param));
-        break;
-    case kParamRenderer: {
+    } else if (index == kParamRenderer) {
         // An unknown name keeps the choice made before.
         const char* name = *static_cast<const f0r_param_string*>(param);
         for (const RendererName& entry : kRendererNames)
             if (name && std::strcmp(name, entry.name) == 0) instance.renderer = entry.renderer;
-        break;
-    }
-    default:
-        break;
     }
 }
 
 REVEAL_FREI0R_EXPORT void f0r_get_param_value(f0r_instance_t handle, f0r_param_t param, int index) {
-    const RevealInstance& instance = *static_cast<const RevealInstance*>(handle);
-    switch (index) {
-    case kParamCentre: {
-        f0r_param_position_t& position = *static_cast<f0r_param_position_t*>(param);
-        position.x = instance.centreX;
-        position.y = instance.centreY;
-        break;
-    }
-    case kParamReverse:
+    RevealInstance& instance = *static_cast<RevealInstance*>(handle);
+    if (IsDoubleParam(index)) {
+        *static_cast<f0r_param_double*>(param) = DoubleParam(instance, index);
+    } else if (index == kParamReverse) {
         *static_cast<f0r_param_bool*>(param) = instance.reverse ? 1.0 : 0.0;
-        break;
-    case kParamSoftness:
-        *static_cast<f0r_param_double*>(param) = instance.softness;
-        break;
-    case kParamRenderer:
+    } else if (index == kParamRenderer) {
         *static_cast<const char**>(param) = NameOfRenderer(instance.renderer);
-        break;
-    default:
-        break;
     }
 }
 
-// time is the progress: MLT passes the seconds since the transition's first
-// frame, so the shape opens over one second and the incoming clip stays
-// after it. Values outside 0 to 1 are held at the nearer end; the ends are
-// decided on the single-precision progress, as the .zeb decides them.
+// position is the progress, which the host animates, as for the other
+// transitions of the ecosystem. time is not used: MLT and GStreamer pass
+// the seconds since the start, which know nothing of the transition's
+// length. The ends are decided on the single-precision progress, as the
+// .zeb decides them.
 REVEAL_FREI0R_EXPORT void f0r_update2(f0r_instance_t handle, double time, const std::uint32_t* inframe1,
                                       const std::uint32_t* inframe2, const std::uint32_t* inframe3,
                                       std::uint32_t* outframe) {
+    (void)time;
     (void)inframe3;
     RevealInstance& instance = *static_cast<RevealInstance*>(handle);
+    std::unique_lock<std::mutex> lock(instance.busy, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        lock.lock();
+        ReportBands();
+    }
     const std::size_t frameBytes = std::size_t(instance.width) * std::size_t(instance.height) * 4u;
-    const float progress = static_cast<float>(ClampUnit(time));
+    const float progress = static_cast<float>(instance.position);
     if (progress == 0.0f) {
         std::memmove(outframe, inframe1, frameBytes);
         return;
@@ -204,7 +245,7 @@ REVEAL_FREI0R_EXPORT void f0r_update2(f0r_instance_t handle, double time, const 
                                     instance.renderer};
     BuildScreenMask(request, instance.curveState, instance.mask.data());
     const std::uint8_t* weights = instance.mask.data();
-    const std::int32_t radius = FeatherRadius(instance.softness, instance.width, instance.height);
+    const std::int32_t radius = FeatherRadius(instance.softEdge, instance.width, instance.height);
     if (radius > 0) {
         FeatherMask(instance.mask.data(), instance.featheredMask.data(), instance.featherScratch.data(),
                     instance.columnSums.data(), instance.width, instance.height, radius);

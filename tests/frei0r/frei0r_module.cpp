@@ -60,13 +60,15 @@ std::vector<std::uint32_t> RunTransition(const TransitionFrame& frame, const std
         ADD_FAILURE() << "f0r_construct " << frame.width << "x" << frame.height;
         return output;
     }
-    f0r_param_position_t centre{frame.centreX, frame.centreY};
+    f0r_param_double position = frame.position, centreX = frame.centreX, centreY = frame.centreY;
     f0r_param_bool reverse = frame.reverse ? 1.0 : 0.0;
-    f0r_param_double softness = frame.softness;
+    f0r_param_double softEdge = frame.softEdge;
     f0r_param_string renderer = const_cast<char*>(frame.renderer);
-    module.setParamValue(instance, &centre, kCentre);
+    module.setParamValue(instance, &position, kPosition);
+    module.setParamValue(instance, &centreX, kCentreX);
+    module.setParamValue(instance, &centreY, kCentreY);
     module.setParamValue(instance, &reverse, kReverse);
-    module.setParamValue(instance, &softness, kSoftness);
+    module.setParamValue(instance, &softEdge, kSoftEdge);
     module.setParamValue(instance, &renderer, kRenderer);
     module.update2(instance, frame.time, first.data(), second.data(), nullptr, output.data());
     module.destruct(instance);

@@ -28,18 +28,20 @@ struct Frei0rModule {
 const Frei0rModule& LoadedModule();
 
 // The indices of the module's parameters.
-enum ModuleParam { kCentre = 0, kReverse = 1, kSoftness = 2, kRenderer = 3 };
+enum ModuleParam { kPosition = 0, kCentreX = 1, kCentreY = 2, kReverse = 3, kSoftEdge = 4, kRenderer = 5 };
+constexpr int kParamCount = 6;
 
 // Parameters of one transition frame as a frei0r host sets them.
 struct TransitionFrame {
     unsigned int width;
     unsigned int height;
-    double time;
+    double position;
     double centreX;
     double centreY;
     bool reverse;
     const char* renderer;
-    double softness;
+    double softEdge;
+    double time = 0.0;  // the host's seconds, which the module ignores
 };
 
 // Runs f0r_update2 once on the given RGBA frames (width x height pixels).

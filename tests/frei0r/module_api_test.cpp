@@ -1,6 +1,7 @@
 // The module as a frei0r host sees it before any frame: its description,
 // its parameters, their defaults and how values are kept.
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,9 +20,9 @@ TEST(PluginInfo, DescribesAnRgbaMixer2) {
     EXPECT_EQ(info.plugin_type, F0R_PLUGIN_TYPE_MIXER2);
     EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_RGBA8888);
     EXPECT_EQ(info.frei0r_version, FREI0R_MAJOR_VERSION);
-    EXPECT_EQ(info.major_version, 1);
+    EXPECT_EQ(info.major_version, 2);
     EXPECT_EQ(info.minor_version, 0);
-    EXPECT_EQ(info.num_params, 4);
+    EXPECT_EQ(info.num_params, kParamCount);
     ASSERT_NE(info.explanation, nullptr);
     EXPECT_GT(std::strlen(info.explanation), 10u);
     EXPECT_EQ(std::strchr(info.explanation, '\n'), nullptr) << "one line";
@@ -34,11 +35,12 @@ TEST(ParamInfo, NamesAndTypesOfEveryParameter) {
         const char* name;
         int type;
     };
-    const Expected expected[] = {{"centre", F0R_PARAM_POSITION},
-                                 {"reverse", F0R_PARAM_BOOL},
-                                 {"softness", F0R_PARAM_DOUBLE},
-                                 {"renderer", F0R_PARAM_STRING}};
-    for (int index = 0; index < 4; ++index) {
+    // MLT sets only double, bool, colour and string parameters, so the
+    // centre is two doubles.
+    const Expected expected[kParamCount] = {{"position", F0R_PARAM_DOUBLE}, {"centre x", F0R_PARAM_DOUBLE},
+                                            {"centre y", F0R_PARAM_DOUBLE}, {"reverse", F0R_PARAM_BOOL},
+                                            {"soft edge", F0R_PARAM_DOUBLE}, {"renderer", F0R_PARAM_STRING}};
+    for (int index = 0; index < kParamCount; ++index) {
         f0r_param_info_t info{};
         info.type = -1;
         module.getParamInfo(&info, index);
@@ -60,11 +62,6 @@ protected:
     void TearDown() override {
         if (instance_) module_.destruct(instance_);
     }
-    f0r_param_position_t Centre() const {
-        f0r_param_position_t centre{-7.0, -7.0};
-        module_.getParamValue(instance_, &centre, kCentre);
-        return centre;
-    }
     double Number(ModuleParam index) const {
         double value = -7.0;
         module_.getParamValue(instance_, &value, index);
@@ -85,40 +82,46 @@ protected:
     f0r_instance_t instance_ = nullptr;
 };
 
-TEST_F(Params, DefaultsAreACentredHardEdgedOpeningShape) {
-    EXPECT_EQ(Centre().x, 0.5);
-    EXPECT_EQ(Centre().y, 0.5);
+TEST_F(Params, DefaultsAreACentredHardEdgedOpeningShapeAtTheStart) {
+    EXPECT_EQ(Number(kPosition), 0.0);
+    EXPECT_EQ(Number(kCentreX), 0.5);
+    EXPECT_EQ(Number(kCentreY), 0.5);
     EXPECT_EQ(Number(kReverse), 0.0);
-    EXPECT_EQ(Number(kSoftness), 0.0);
+    EXPECT_EQ(Number(kSoftEdge), 0.0);
     EXPECT_EQ(Renderer(), "auto");
 }
 
 TEST_F(Params, ValuesRoundTripAndAreHeldToTheirRange) {
-    struct CentreCase {
-        f0r_param_position_t set, get;
-    };
-    const CentreCase centres[] = {{{0.2, 0.75}, {0.2, 0.75}},
-                                  {{0.0, 1.0}, {0.0, 1.0}},
-                                  {{-0.5, 1.5}, {0.0, 1.0}},
-                                  {{1e300, -1e300}, {1.0, 0.0}}};
-    for (const CentreCase& c : centres) {
-        f0r_param_position_t value = c.set;
-        module_.setParamValue(instance_, &value, kCentre);
-        EXPECT_EQ(Centre().x, c.get.x) << c.set.x;
-        EXPECT_EQ(Centre().y, c.get.y) << c.set.y;
+    // position and the centre from 0 to 1, the soft edge to half the
+    // shorter side; NaN is 0.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double unit[][2] = {{0.2, 0.2}, {0.0, 0.0}, {1.0, 1.0}, {-0.5, 0.0}, {1.5, 1.0}, {1e300, 1.0}, {nan, 0.0}};
+    for (ModuleParam index : {kPosition, kCentreX, kCentreY}) {
+        for (const auto& u : unit) {
+            SetNumber(index, u[0]);
+            EXPECT_EQ(Number(index), u[1]) << "parameter " << index << " set to " << u[0];
+        }
     }
+    const double softEdge[][2] = {{0.05, 0.05}, {0.5, 0.5}, {0.75, 0.5}, {3.0, 0.5}, {-1.0, 0.0}, {nan, 0.0}};
+    for (const auto& s : softEdge) {
+        SetNumber(kSoftEdge, s[0]);
+        EXPECT_EQ(Number(kSoftEdge), s[1]) << s[0];
+    }
+    // Each parameter keeps its own value.
+    SetNumber(kPosition, 0.25);
+    SetNumber(kCentreX, 0.125);
+    SetNumber(kCentreY, 0.875);
+    SetNumber(kSoftEdge, 0.0625);
+    EXPECT_EQ(Number(kPosition), 0.25);
+    EXPECT_EQ(Number(kCentreX), 0.125);
+    EXPECT_EQ(Number(kCentreY), 0.875);
+    EXPECT_EQ(Number(kSoftEdge), 0.0625);
 
     // frei0r's booleans: [0, 0.5[ is false.
     const double booleans[][2] = {{1.0, 1.0}, {0.5, 1.0}, {0.49, 0.0}, {0.0, 0.0}, {0.7, 1.0}};
     for (const auto& b : booleans) {
         SetNumber(kReverse, b[0]);
         EXPECT_EQ(Number(kReverse), b[1]) << b[0];
-    }
-
-    const double softness[][2] = {{0.25, 0.25}, {1.0, 1.0}, {3.0, 1.0}, {-1.0, 0.0}, {0.0, 0.0}};
-    for (const auto& s : softness) {
-        SetNumber(kSoftness, s[0]);
-        EXPECT_EQ(Number(kSoftness), s[1]) << s[0];
     }
 }
 

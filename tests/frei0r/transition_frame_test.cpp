@@ -15,12 +15,12 @@ namespace {
 // ---- End states ----------------------------------------------------------
 
 struct EndCase {
-    double time;
+    double position;
     bool showsSecond;
 };
 
 std::ostream& operator<<(std::ostream& out, const EndCase& c) {
-    return out << "time " << c.time << (c.showsSecond ? " -> second" : " -> first");
+    return out << "position " << c.position << (c.showsSecond ? " -> second" : " -> first");
 }
 
 class EndState : public ::testing::TestWithParam<EndCase> {};
@@ -31,8 +31,10 @@ TEST_P(EndState, CopiesOneClipByteForByte) {
     const auto first = PatternFrame(1, width, height, true);
     const auto second = PatternFrame(2, width, height, true);
     const auto firstBefore = first, secondBefore = second;
-    // Reverse and a soft edge change nothing at the ends.
-    const TransitionFrame frame{width, height, c.time, 0.3, 0.6, true, "fpu", 1.0};
+    // Reverse and a soft edge change nothing at the ends, nor does a time
+    // that would point to the other end.
+    TransitionFrame frame{width, height, c.position, 0.3, 0.6, true, "fpu", 0.5};
+    frame.time = c.showsSecond ? 0.0 : 1.0;
     const auto output = RunTransition(frame, first, second);
     EXPECT_EQ(output, c.showsSecond ? second : first);
     EXPECT_EQ(first, firstBefore);
@@ -51,14 +53,14 @@ INSTANTIATE_TEST_SUITE_P(Ends, EndState,
 
 struct MaskCase {
     unsigned int width, height;
-    double time;
+    double position;
     double centreX, centreY;
     bool reverse;
     const char* renderer;
 };
 
 std::ostream& operator<<(std::ostream& out, const MaskCase& c) {
-    return out << c.width << "x" << c.height << " t=" << c.time << " centre " << c.centreX << "," << c.centreY
+    return out << c.width << "x" << c.height << " position " << c.position << " centre " << c.centreX << "," << c.centreY
                << (c.reverse ? " reverse " : " ") << c.renderer;
 }
 
@@ -66,11 +68,11 @@ class Mask : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(Mask, EqualsTheZebMaskWithItsRowsReversed) {
     const MaskCase c = GetParam();
-    const TransitionFrame frame{c.width, c.height, c.time, c.centreX, c.centreY, c.reverse, c.renderer, 0.0};
+    const TransitionFrame frame{c.width, c.height, c.position, c.centreX, c.centreY, c.reverse, c.renderer, 0.0};
     const std::vector<std::uint8_t> weights = ModuleWeights(frame);
     const bool sse = std::string(c.renderer) != "fpu";
     const std::vector<std::uint8_t> zeb =
-        ZebMask(sse, std::int32_t(c.width), std::int32_t(c.height), static_cast<float>(c.time),
+        ZebMask(sse, std::int32_t(c.width), std::int32_t(c.height), static_cast<float>(c.position),
                 static_cast<float>(c.centreX), static_cast<float>(c.centreY), c.reverse);
     ASSERT_EQ(zeb.size(), weights.size());
     EXPECT_EQ(weights, FlipRows(zeb, std::int32_t(c.width), std::int32_t(c.height)));
@@ -145,12 +147,12 @@ std::vector<std::uint8_t> ReferenceFeather(const std::vector<std::uint8_t>& mask
 
 struct SoftCase {
     unsigned int width, height;
-    double softness;
-    int radius;  // a twentieth of the shorter side at full softness
+    double softEdge;
+    int radius;  // the ramp of 2 x radius + 1 pixels spans softEdge of the shorter side
 };
 
 std::ostream& operator<<(std::ostream& out, const SoftCase& c) {
-    return out << c.width << "x" << c.height << " softness " << c.softness;
+    return out << c.width << "x" << c.height << " soft edge " << c.softEdge;
 }
 
 class SoftEdge : public ::testing::TestWithParam<SoftCase> {};
@@ -159,7 +161,7 @@ TEST_P(SoftEdge, IsABoxAverageOfTheHardMask) {
     const SoftCase c = GetParam();
     TransitionFrame frame{c.width, c.height, 0.75, 0.4, 0.6, false, "sse", 0.0};
     const std::vector<std::uint8_t> hard = ModuleWeights(frame);
-    frame.softness = c.softness;
+    frame.softEdge = c.softEdge;
     const std::vector<std::uint8_t> soft = ModuleWeights(frame);
     EXPECT_EQ(soft, ReferenceFeather(hard, int(c.width), int(c.height), c.radius));
     const long between = std::count_if(soft.begin(), soft.end(), [](std::uint8_t w) { return w != 0 && w != 0xFF; });
@@ -171,13 +173,30 @@ TEST_P(SoftEdge, IsABoxAverageOfTheHardMask) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Softness, SoftEdge,
-                         ::testing::Values(SoftCase{160, 120, 0.5, 3}, SoftCase{160, 120, 1.0, 6},
-                                           SoftCase{64, 200, 0.8, 2}, SoftCase{33, 17, 1.0, 0},
-                                           SoftCase{160, 120, 0.01, 0}));
+                         ::testing::Values(SoftCase{160, 120, 0.05, 3}, SoftCase{160, 120, 0.1, 6},
+                                           SoftCase{64, 200, 0.0625, 2}, SoftCase{160, 120, 0.5, 30},
+                                           // held at half the shorter side
+                                           SoftCase{160, 120, 0.9, 30},
+                                           // under 2 pixels: a hard edge
+                                           SoftCase{33, 17, 0.1, 0}, SoftCase{160, 120, 0.01, 0}));
+
+TEST(Progress, ComesFromPositionWhateverTheHostsTime) {
+    const unsigned int width = 64, height = 48;
+    const auto first = PatternFrame(5, width, height, false);
+    const auto second = PatternFrame(6, width, height, false);
+    TransitionFrame frame{width, height, 0.4, 0.3, 0.7, false, "sse", 0.05};
+    const auto reference = RunTransition(frame, first, second);
+    EXPECT_NE(reference, first);
+    EXPECT_NE(reference, second);
+    for (double time : {0.4, 1.0, 7.5, -3.0, 1e9}) {
+        frame.time = time;
+        EXPECT_EQ(RunTransition(frame, first, second), reference) << "time " << time;
+    }
+}
 
 TEST(Blend, MixesEveryChannelAlphaIncludedByTheWeight) {
     const unsigned int width = 96, height = 64;
-    const TransitionFrame frame{width, height, 0.6, 0.5, 0.5, true, "fpu", 1.0};
+    const TransitionFrame frame{width, height, 0.6, 0.5, 0.5, true, "fpu", 0.1};
     const std::vector<std::uint8_t> weights = ModuleWeights(frame);
     for (bool varyAlpha : {true, false}) {
         const auto first = PatternFrame(3, width, height, varyAlpha);

@@ -7,11 +7,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/host_program/host_fixture.h"
@@ -55,6 +58,70 @@ Bytes PngWithHeader(std::uint32_t width, std::uint32_t height, std::uint8_t bitD
     PutBigEndian32(png, 29, Crc32(png.data() + 12, 17));
     return png;
 }
+
+// The good PNG with a chunk inserted after the header chunk, checksum
+// included. A type whose first letter is not lower case is a critical chunk
+// the reader must know.
+Bytes PngWithChunk(const std::string& type) {
+    Bytes png = GoodPng();
+    Bytes chunk(12, 0);
+    for (int i = 0; i < 4; ++i) chunk[4 + i] = static_cast<std::uint8_t>(type[i]);
+    PutBigEndian32(chunk, 8, Crc32(chunk.data() + 4, 4));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    return png;
+}
+
+// A good baseline JPEG, 17 x 11 with 4:2:0 chroma, made by ffmpeg (one of
+// the image fuzzer's seeds; stb's JPEG writer shifts negative values, which
+// the sanitizer build refuses).
+Bytes GoodJpeg() {
+    std::ifstream in(std::string(ZEBHOST_IMAGE_SEEDS) + "/jpeg-yuvj420p.jpg", std::ios::binary);
+    return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The good JPEG with the last of the sixteen code counts of its first
+// Huffman table (the segment after the first 0xFF 0xC4) set to count.
+Bytes JpegWithHuffmanCount(std::uint8_t count) {
+    Bytes jpeg = GoodJpeg();
+    for (std::size_t at = 0; at + 21 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC4) {
+            jpeg[at + 20] = count;
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// The good JPEG with its frame header (after 0xFF 0xC0) claiming another size.
+Bytes JpegClaimingSize(std::uint16_t width, std::uint16_t height) {
+    Bytes jpeg = GoodJpeg();
+    for (std::size_t at = 0; at + 9 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
+            jpeg[at + 5] = std::uint8_t(height >> 8);
+            jpeg[at + 6] = std::uint8_t(height);
+            jpeg[at + 7] = std::uint8_t(width >> 8);
+            jpeg[at + 8] = std::uint8_t(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// The good JPEG with its scan naming DC and AC table 2 for its first
+// component; the file defines tables 0 and 1.
+Bytes JpegScanNamingTable2() {
+    Bytes jpeg = GoodJpeg();
+    for (std::size_t at = 0; at + 7 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA) {
+            jpeg[at + 6] = 0x22;
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// The good PNG's chunks: the header chunk at 8, one image-data chunk at 33.
+constexpr std::size_t kPngDataChunk = 33;
 
 Bytes Prefix(Bytes bytes, std::size_t size) {
     bytes.resize(size);
@@ -143,6 +210,27 @@ const BrokenInput kBrokenInputs[] = {
      "cannot decode"},
     {"png_palette_of_16_bits", Still("depth.png", [] { return PngWithHeader(64, 48, 16, 3); }), "--outgoing",
      "cannot decode"},
+    // The reader quotes an unknown chunk's type in its reason; the line
+    // breaks must not reach the message.
+    {"png_critical_chunk_of_line_breaks", Still("chunk.png", [] { return PngWithChunk("\n\n\n\n"); }),
+     "--outgoing", "(???? PNG chunk not known)"},
+    // The reader would write past its table.
+    {"jpeg_huffman_table_over_256_codes", Still("table.jpg", [] { return JpegWithHuffmanCount(255); }),
+     "--outgoing", "(Huffman table 0 lists 258 codes, at most 256 fit)"},
+    // The reader would set aside the declared length before finding it missing.
+    {"png_data_chunk_longer_than_file", Still("long.png", [] {
+         Bytes png = GoodPng();
+         PutBigEndian32(png, kPngDataChunk, 1000000);
+         return png;
+     }), "--outgoing", "(file is cut short: chunk IDAT of 1000000 bytes, "},
+    // The reader fills missing scan data with grey.
+    {"jpeg_cut_in_scan", Still("cut.jpg", [] { return Prefix(GoodJpeg(), GoodJpeg().size() - 40); }),
+     "--outgoing", "(file is cut short: no end-of-image marker)"},
+    // The reader would decode with a table it never filled.
+    {"jpeg_scan_naming_undefined_table", Still("table.jpg", JpegScanNamingTable2), "--outgoing",
+     "(a scan uses DC Huffman table 2, which the file does not define)"},
+    {"jpeg_huge_on_little_scan_data", Still("huge.jpg", [] { return JpegClaimingSize(60000, 60000); }),
+     "--outgoing", "bytes of scan data cannot hold 60000x60000 pixels)"},
     {"bmp_cut_in_header", Still("cut.bmp", [] { return Prefix(GoodBmp(), 30); }), "--outgoing", "cannot decode"},
     {"bmp_cut_in_pixels", Still("cut.bmp", [] { return Prefix(GoodBmp(), GoodBmp().size() / 2); }), "--outgoing",
      "(file is cut short: 4581 of 9216 bytes of pixel data)"},
@@ -271,6 +359,90 @@ TEST_F(HostGoodBmpTest, CompleteBmpReadsAsItsPicture) {
     std::string error;
     ASSERT_TRUE(ReadImageFile(Path("good.bmp"), &picture, &error)) << error;
     EXPECT_EQ(picture.rgb, OutgoingClipPicture().rgb);
+}
+
+
+// The table's broken still images are also seeds of the image fuzzer, as
+// tests/fuzz/images/seeds/table-*; this keeps them the table's current
+// bytes. With ZEBHOST_WRITE_TABLE_SEEDS=1 in the environment it writes them.
+class HostTableSeedTest : public ZebhostTest {};
+
+TEST_F(HostTableSeedTest, FuzzSeedsAreTheTablesStills) {
+    const bool writeSeeds = std::getenv("ZEBHOST_WRITE_TABLE_SEEDS") != nullptr;
+    int stills = 0;
+    for (const BrokenInput& broken : kBrokenInputs) {
+        std::vector<std::pair<std::string, Bytes>> written;
+        const auto write = [&written](const std::string& name, const Bytes& bytes) {
+            written.emplace_back(name, bytes);
+        };
+        broken.make(write, [this](const std::string& name) { return Path(name); });
+        if (written.size() != 1) continue;  // a folder or a sequence
+        ++stills;
+        const std::string seed = std::string(ZEBHOST_IMAGE_SEEDS) + "/table-" + broken.name +
+                                 std::filesystem::path(written[0].first).extension().string();
+        const Bytes& bytes = written[0].second;
+        if (writeSeeds) {
+            std::ofstream(seed, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        std::ifstream in(seed, std::ios::binary);
+        const Bytes stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(stored == bytes) << seed << " is not the table's file: run this test with "
+                                     << "ZEBHOST_WRITE_TABLE_SEEDS=1 to rewrite it";
+    }
+    EXPECT_GT(stills, 0);
+}
+
+// What the checks before decoding must let through. Every seed of the image
+// fuzzer that is not from the table above is a good file: PNGs of every
+// colour type, 16-bit and interlaced ones, JPEGs of every chroma sampling
+// and grey, BMPs of 1 to 32 bits.
+TEST(HostGoodImageTest, EveryGoodSeedDecodes) {
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZEBHOST_IMAGE_SEEDS)) {
+        if (entry.path().filename().string().rfind("table-", 0) == 0) continue;
+        ++seeds;
+        Picture picture;
+        std::string error;
+        int width = 0, height = 0;
+        EXPECT_TRUE(ReadImageSize(entry.path().string(), &width, &height, &error)) << error;
+        EXPECT_TRUE(ReadImageFile(entry.path().string(), &picture, &error)) << error;
+        EXPECT_EQ(width, picture.width) << entry.path();
+        EXPECT_EQ(height, picture.height) << entry.path();
+    }
+    EXPECT_GE(seeds, 20);
+}
+
+class HostGoodFileTest : public ZebhostTest {
+protected:
+    void Write(const std::string& name, const Bytes& bytes) const {
+        std::ofstream(Path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+};
+
+// An image-data chunk of length zero is allowed; the reader would copy it
+// from a null pointer, so it is left out before decoding.
+TEST_F(HostGoodFileTest, PngWithEmptyDataChunkReadsAsItsPicture) {
+    Bytes png = GoodPng();
+    const Bytes empty = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    png.insert(png.begin() + kPngDataChunk, empty.begin(), empty.end());
+    Write("empty.png", png);
+    Picture picture;
+    std::string error;
+    ASSERT_TRUE(ReadImageFile(Path("empty.png"), &picture, &error)) << error;
+    EXPECT_EQ(picture.rgb, OutgoingClipPicture().rgb);
+}
+
+// The reader gives top-down rows a negative height when only the size is
+// read, as for a sequence's first image.
+TEST_F(HostGoodFileTest, TopDownBmpSizeIsItsPicturesSize) {
+    Write("top_down.bmp", BmpWith(22, std::uint32_t(-kClipHeight), 4));
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(ReadImageSize(Path("top_down.bmp"), &width, &height, &error)) << error;
+    EXPECT_EQ(width, kClipWidth);
+    EXPECT_EQ(height, kClipHeight);
 }
 
 }  // namespace

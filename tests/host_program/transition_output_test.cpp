@@ -222,6 +222,43 @@ TEST_F(ZebhostOutput, SequenceFrameKComesFromTheKthImage) {
     }
 }
 
+// An incoming still of another shape, 64x32 with its left quarter red and
+// the rest blue, in the 64x48 frame of the outgoing clip: fit keeps it whole
+// between bars, fill scales it to 96x48 and crops 16 columns from each side,
+// stretch scales only its height.
+TEST_F(ZebhostOutput, StillsOfAnotherSizeAreScaledAsTheFitModeSays) {
+    WriteStandardClips();
+    Picture wide = FlatPicture(64, 32, 0, 0, 255);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            std::uint8_t* pixel = PixelAt(&wide, x, y);
+            pixel[0] = 255;
+            pixel[2] = 0;
+        }
+    }
+    WritePicture("wide.png", wide);
+    struct Case {
+        const char* fit;
+        std::uint8_t middleRed, middleBlue;  // at (12, 24)
+        std::uint8_t topBlue;                // at (40, 2)
+    };
+    const Case cases[] = {{"fit", 255, 0, 0}, {"fill", 0, 255, 255}, {"stretch", 255, 0, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fit);
+        ProgramResult result = Run(StandardArgs({"--incoming", Path("wide.png"), "--fit", c.fit}));
+        ASSERT_EQ(result.exitCode, 0) << result.standardError;
+        const Picture last = ResultFrame(4);
+        ASSERT_EQ(last.width, kClipWidth);
+        ASSERT_EQ(last.height, kClipHeight);
+        EXPECT_NEAR(PixelAt(last, 12, 24)[0], c.middleRed, 8);
+        EXPECT_NEAR(PixelAt(last, 12, 24)[2], c.middleBlue, 8);
+        EXPECT_NEAR(PixelAt(last, 40, 2)[2], c.topBlue, 8);
+        EXPECT_EQ(PixelAt(last, 40, 2)[1], 0);
+        // The outgoing clip is the frame's size and is not touched.
+        EXPECT_EQ(ResultFrame(0).rgb, OutgoingClipPicture().rgb);
+    }
+}
+
 TEST_F(ZebhostOutput, DefaultClipsGiveDescriptorSummaryAndContactSheet) {
     ProgramResult result = Run({"--size", "96x64", "--frames", "14", "--out", Path("result"),
                                 "--no-video"});

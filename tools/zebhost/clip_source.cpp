@@ -1,10 +1,12 @@
 #include "tools/zebhost/clip_source.h"
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "tools/zebhost/image_file.h"
+#include "tools/zebhost/picture_fit.h"
 #include "tools/zebhost/test_pattern.h"
 
 namespace {
@@ -65,18 +67,41 @@ bool OpenSequence(const std::string& clipName, ClipSource* clip, std::string* er
     return ReadImageSize(SequenceImagePath(*clip, 0), &clip->width, &clip->height, error);
 }
 
-bool CheckSize(const ClipSource& clip, const std::string& path, const Picture& picture, int width,
-               int height, std::string* error) {
-    if (picture.width == width && picture.height == height) return true;
-    *error = clip.role + " image " + path + " is " + std::to_string(picture.width) + "x" +
-             std::to_string(picture.height) + ", the frames are " + std::to_string(width) + "x" +
-             std::to_string(height) + " (zebhost does not resize)";
+bool OpenVideo(const std::string& clipName, ClipSource* clip, std::string* error) {
+#ifdef _WIN32
+    (void)clipName;
+    *error = clip->role + " clip " + clip->name +
+             " is not a PNG, JPEG or BMP image: the Windows zebhost reads stills and numbered "
+             "sequences only; use the native build for video files";
     return false;
+#else
+    if (clipName.find('%') == std::string::npos && !FileExists(clipName)) {
+        *error = "cannot read " + clip->role + " clip " + clipName + ": no such file";
+        return false;
+    }
+    std::string ffprobe;
+    return FindFfmpegTools("to read " + clipName, &clip->ffmpeg, &ffprobe, error) &&
+           ProbeVideo(ffprobe, clipName, clip->role, &clip->video, error) &&
+           ((clip->width = clip->video.width), (clip->height = clip->video.height), true);
+#endif
 }
 
 }  // namespace
 
-bool OpenClip(const std::string& clipName, const std::string& role, ClipSource* clip,
+bool IsImageFileName(const std::string& path) {
+    std::string lower;
+    for (char c : path) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* extension : {".png", ".jpg", ".jpeg", ".bmp"}) {
+        std::string ending = extension;
+        if (lower.size() >= ending.size() &&
+            lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OpenClip(const std::string& clipName, const std::string& role, bool asVideo, ClipSource* clip,
               std::string* error) {
     *clip = ClipSource{};
     clip->role = role;
@@ -84,6 +109,10 @@ bool OpenClip(const std::string& clipName, const std::string& role, ClipSource* 
     if (clipName.empty()) {
         clip->kind = role == "incoming" ? ClipKind::GeneratedB : ClipKind::GeneratedA;
         return true;
+    }
+    if (asVideo || !IsImageFileName(clipName)) {
+        clip->kind = ClipKind::Video;
+        return OpenVideo(clipName, clip, error);
     }
     if (clipName.find('%') != std::string::npos) {
         clip->kind = ClipKind::Sequence;
@@ -102,6 +131,12 @@ std::string DescribeClip(const ClipSource& clip) {
         case ClipKind::GeneratedA: return "generated clip A";
         case ClipKind::GeneratedB: return "generated clip B";
         case ClipKind::Still: return clip.name + size;
+        case ClipKind::Video: {
+            char details[96];
+            std::snprintf(details, sizeof details, ", %.2f s at %.3g frames/s%s", clip.video.seconds,
+                          clip.video.fps, clip.video.hasAudio ? ", with sound" : "");
+            return clip.name + size + details;
+        }
         case ClipKind::Sequence:
             return clip.name + ", " + ImageCountText(clip.imageCount) + " from " +
                    std::to_string(clip.firstNumber) + size;
@@ -118,7 +153,7 @@ std::string SequenceImagePath(const ClipSource& clip, int index) {
 }
 
 bool ReadClipFrame(const ClipSource& clip, int index, int frameCount, int width, int height,
-                   Picture* picture, std::string* error) {
+                   FitMode fit, Picture* picture, std::string* error) {
     switch (clip.kind) {
         case ClipKind::GeneratedA:
             DrawTestClipA(index, frameCount, width, height, picture);
@@ -127,14 +162,18 @@ bool ReadClipFrame(const ClipSource& clip, int index, int frameCount, int width,
             DrawTestClipB(index, frameCount, width, height, picture);
             return true;
         case ClipKind::Still:
-            if (!CheckSize(clip, clip.name, clip.still, width, height, error)) return false;
-            *picture = clip.still;
+            FitPicture(clip.still, width, height, fit, picture);
             return true;
         case ClipKind::Sequence: {
             std::string path = SequenceImagePath(clip, index);
-            return ReadImageFile(path, picture, error) &&
-                   CheckSize(clip, path, *picture, width, height, error);
+            Picture image;
+            if (!ReadImageFile(path, &image, error)) return false;
+            FitPicture(image, width, height, fit, picture);
+            return true;
         }
+        case ClipKind::Video:
+            *error = "internal: video frames come from a decoder";
+            return false;
     }
     return false;
 }

@@ -1,12 +1,15 @@
 // Where the frames of a clip come from: a generated test clip, one still
-// image shown for the whole transition, or a numbered image sequence.
+// image shown for the whole transition, a numbered image sequence, or (in
+// the native build) a video file that ffmpeg reads.
 #pragma once
 
 #include <string>
 
+#include "tools/zebhost/fit_mode.h"
 #include "tools/zebhost/picture.h"
+#include "tools/zebhost/video_probe.h"
 
-enum class ClipKind { GeneratedA, GeneratedB, Still, Sequence };
+enum class ClipKind { GeneratedA, GeneratedB, Still, Sequence, Video };
 
 struct ClipSource {
     ClipKind kind = ClipKind::GeneratedA;
@@ -20,20 +23,29 @@ struct ClipSource {
     int numberWidth = 0;
     int firstNumber = 0;
     int imageCount = 0;
+    VideoInfo video;
+    std::string ffmpeg;      // a video's decoder
 };
+
+// Whether a file name is read as a still image (PNG, JPEG, BMP) rather than
+// a video.
+bool IsImageFileName(const std::string& path);
 
 // Opens the clip named clipName (empty: the generated clip for the role).
 // Stills are decoded here; a sequence is counted and its first image's size
-// read, so that most bad input is found before anything is written.
-bool OpenClip(const std::string& clipName, const std::string& role, ClipSource* clip,
+// read; a video is probed; so that most bad input is found before anything
+// is written. asVideo reads any file as a video.
+bool OpenClip(const std::string& clipName, const std::string& role, bool asVideo, ClipSource* clip,
               std::string* error);
 
 // A short description for messages: "generated clip A", "a.png (800x600)".
 std::string DescribeClip(const ClipSource& clip);
 
-// Frame index of a transition frameCount frames long, at width x height.
+// Frame index of a transition frameCount frames long, at width x height,
+// placed by fit if the image has another size. Not for videos, which are
+// read in order through a VideoDecoder.
 bool ReadClipFrame(const ClipSource& clip, int index, int frameCount, int width, int height,
-                   Picture* picture, std::string* error);
+                   FitMode fit, Picture* picture, std::string* error);
 
 // The file name of image number index of a sequence (counted from its first).
 // Image number imageCount is the first one missing.

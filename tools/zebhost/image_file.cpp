@@ -1,6 +1,7 @@
 #include "tools/zebhost/image_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,8 @@
 #include <stb_image_write.h>
 
 #include "tools/zebhost/bmp_check.h"
+#include "tools/zebhost/jpeg_check.h"
+#include "tools/zebhost/png_check.h"
 
 namespace {
 
@@ -34,16 +37,30 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, st
     return true;
 }
 
+// The reader's reason can quote bytes of the file (the type of a chunk it
+// does not know): those are shown as '?', so that a file cannot put line
+// breaks or terminal controls into the message.
 std::string DecodeError(const std::string& path, const char* reason) {
-    return "cannot decode " + path + " as an image (" + (reason ? reason : "unknown format") + ")";
+    std::string shown = reason != nullptr ? reason : "unknown format";
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    }
+    return "cannot decode " + path + " as an image (" + shown + ")";
 }
 
-// What the image reader would accept but is broken all the same: a BMP
-// cut short in its rows, an image without pixels.
-bool CheckBeforeDecoding(const std::string& path, const std::vector<std::uint8_t>& bytes,
+// What the image reader would accept but is broken all the same (a BMP cut
+// short in its rows, a JPEG cut short in its scans), or would mishandle:
+// read or write out of bounds, or set aside memory for a picture that a few
+// bytes claim.
+bool CheckBeforeDecoding(const std::string& path, const std::uint8_t* bytes, std::size_t size,
                          std::string* error) {
     std::string reason;
-    if (BmpPixelDataComplete(bytes.data(), bytes.size(), &reason)) return true;
+    if (size > static_cast<std::size_t>(INT_MAX)) {
+        reason = "file of " + std::to_string(size) + " bytes, at most 2 GiB are read";
+    } else if (BmpPixelDataComplete(bytes, size, &reason) && JpegStructureSound(bytes, size, &reason) &&
+               PngChunksComplete(bytes, size, &reason)) {
+        return true;
+    }
     *error = DecodeError(path, reason.c_str());
     return false;
 }
@@ -62,17 +79,22 @@ void AppendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-bool ReadImageFile(const std::string& path, Picture* picture, std::string* error) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes, error) || !CheckBeforeDecoding(path, bytes, error)) return false;
+bool DecodeImage(const std::uint8_t* bytes, std::size_t size, const std::string& name,
+                 Picture* picture, std::string* error) {
+    if (!CheckBeforeDecoding(name, bytes, size, error)) return false;
+    const std::vector<std::uint8_t> stripped = PngWithoutEmptyDataChunks(bytes, size);
+    if (!stripped.empty()) {
+        bytes = stripped.data();
+        size = stripped.size();
+    }
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
-                                            &height, &channels, 3);
+    stbi_uc* pixels =
+        stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 3);
     if (pixels == nullptr) {
-        *error = DecodeError(path, stbi_failure_reason());
+        *error = DecodeError(name, stbi_failure_reason());
         return false;
     }
-    if (!CheckHasPixels(path, width, height, error)) {
+    if (!CheckHasPixels(name, width, height, error)) {
         stbi_image_free(pixels);
         return false;
     }
@@ -83,16 +105,30 @@ bool ReadImageFile(const std::string& path, Picture* picture, std::string* error
     return true;
 }
 
-bool ReadImageSize(const std::string& path, int* width, int* height, std::string* error) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes, error) || !CheckBeforeDecoding(path, bytes, error)) return false;
+bool DecodeImageSize(const std::uint8_t* bytes, std::size_t size, const std::string& name,
+                     int* width, int* height, std::string* error) {
+    if (!CheckBeforeDecoding(name, bytes, size, error)) return false;
     int channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), width, height,
-                               &channels)) {
-        *error = DecodeError(path, stbi_failure_reason());
+    if (!stbi_info_from_memory(bytes, static_cast<int>(size), width, height, &channels)) {
+        *error = DecodeError(name, stbi_failure_reason());
         return false;
     }
-    return CheckHasPixels(path, *width, *height, error);
+    // The reader gives a BMP of top-down rows a negative height here, and
+    // the positive one when it decodes.
+    if (*height < 0 && *height > INT_MIN) *height = -*height;
+    return CheckHasPixels(name, *width, *height, error);
+}
+
+bool ReadImageFile(const std::string& path, Picture* picture, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    return ReadWholeFile(path, &bytes, error) &&
+           DecodeImage(bytes.data(), bytes.size(), path, picture, error);
+}
+
+bool ReadImageSize(const std::string& path, int* width, int* height, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    return ReadWholeFile(path, &bytes, error) &&
+           DecodeImageSize(bytes.data(), bytes.size(), path, width, height, error);
 }
 
 std::vector<std::uint8_t> EncodePng(const Picture& picture) {

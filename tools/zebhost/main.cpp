@@ -5,6 +5,9 @@
 #include <string>
 
 #include "tools/zebhost/effect_module.h"
+#ifndef _WIN32
+#include "tools/zebhost/join_run.h"
+#endif
 #include "tools/zebhost/options.h"
 #include "tools/zebhost/transition_plan.h"
 #include "tools/zebhost/transition_run.h"
@@ -45,8 +48,17 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+#ifdef _WIN32
+    if (options.join) {
+        return Fail("join reads and writes video files through ffmpeg, which the Windows "
+                    "zebhost does not use: run the native build");
+    }
+#endif
     TransitionPlan plan;
     if (!PlanTransition(options, &plan, &error)) return Fail(error);
+#ifndef _WIN32
+    if (options.join && !CheckJoinOutput(options.outDir, plan, &error)) return Fail(error);
+#endif
 
     // The CPU library reads the override on every call; set it before the
     // module and its imports are loaded all the same.
@@ -58,7 +70,12 @@ int main(int argc, char** argv) {
                 DescribeClip(plan.incoming).c_str());
     std::fflush(stdout);
 
+#ifndef _WIN32
+    bool ok = options.join ? RunJoin(options, plan, module, &error)
+                           : RunTransition(options, plan, module, &error);
+#else
     bool ok = RunTransition(options, plan, module, &error);
+#endif
     UnloadEffectModule(&module);
     return ok ? 0 : Fail(error);
 }

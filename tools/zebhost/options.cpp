@@ -132,12 +132,24 @@ bool ParsePositiveReal(const std::string& option, const std::string& text, doubl
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* error) {
-    bool framesGiven = false;
-    double duration = 0;
-    bool durationGiven = false;
+    int first = 1;
+    int clipsGiven = 0;
+    if (argc > 1 && std::string(argv[1]) == "join") {
+        options->join = true;
+        first = 2;
+    }
 
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const std::string name = argv[i];
+        // join's two clips, given in order.
+        if (options->join && (name.empty() || name[0] != '-')) {
+            if (clipsGiven == 2) {
+                *error = "join takes two clips, outgoing and incoming; '" + name + "' is a third";
+                return false;
+            }
+            (clipsGiven++ == 0 ? options->outgoing : options->incoming) = name;
+            continue;
+        }
         if (name == "-h" || name == "--help") {
             options->help = true;
             return true;
@@ -162,7 +174,7 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
         static const char* const kValueOptions[] = {
             "--outgoing", "--incoming", "--module", "--size",      "--frames",
             "--duration", "--fps",      "--center", "--soft-edge", "--edge-profile",
-            "--region",   "--renderer", "--out"};
+            "--region",   "--renderer", "--out",  "--fit",       "--outgoing-start"};
         bool known = false;
         for (const char* candidate : kValueOptions) known = known || name == candidate;
         if (!known) {
@@ -176,21 +188,32 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
         const std::string value = argv[++i];
 
         bool ok = true;
-        if (name == "--outgoing") {
+        if ((name == "--outgoing" || name == "--incoming") && options->join) {
+            *error = "join takes its clips as 'zebhost join OUTGOING INCOMING', not " + name;
+            ok = false;
+        } else if (name == "--outgoing") {
             options->outgoing = value;
         } else if (name == "--incoming") {
             options->incoming = value;
+        } else if (name == "--fit") {
+            ok = ParseFitMode(value, &options->fit);
+            if (!ok) *error = "--fit: unknown mode '" + value + "' (fit, fill or stretch)";
+        } else if (name == "--outgoing-start") {
+            options->outgoingStartGiven = true;
+            ok = ParseReal(value, &options->outgoingStart) && options->outgoingStart >= 0;
+            if (!ok) *error = "--outgoing-start: '" + value + "' is not a time in seconds, 0 or more";
         } else if (name == "--module") {
             options->modulePath = value;
         } else if (name == "--size") {
             ok = ParseSize(value, options, error);
         } else if (name == "--frames") {
-            framesGiven = true;
+            options->framesGiven = true;
             ok = IntegerInRange("--frames", value, 2, kMaxFrameCount, &options->frameCount, error);
         } else if (name == "--duration") {
-            durationGiven = true;
-            ok = ParsePositiveReal("--duration", value, 3600, &duration, error);
+            options->durationGiven = true;
+            ok = ParsePositiveReal("--duration", value, 3600, &options->duration, error);
         } else if (name == "--fps") {
+            options->fpsGiven = true;
             ok = ParsePositiveReal("--fps", value, 1000, &options->fps, error);
         } else if (name == "--center") {
             ok = ParseCenter(value, options, error);
@@ -213,21 +236,42 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
         if (!ok) return false;
     }
 
-    if (framesGiven && durationGiven) {
+    if (options->framesGiven && options->durationGiven) {
         *error = "give either --frames or --duration, not both";
         return false;
     }
-    if (durationGiven) {
-        double frames = std::floor(duration * options->fps + 0.5);
-        if (frames < 2 || frames > kMaxFrameCount) {
-            *error = "--duration " + std::to_string(duration) + " s at " +
-                     std::to_string(options->fps) + " frames/s gives " +
-                     std::to_string(static_cast<long>(frames)) + " frames (2.." +
-                     std::to_string(kMaxFrameCount) + " allowed)";
+    if (options->join) {
+        if (clipsGiven < 2) {
+            *error = "join needs two clips: zebhost join OUTGOING INCOMING --out FILE";
             return false;
         }
-        options->frameCount = static_cast<int>(frames);
+        if (!options->outDirGiven) {
+            *error = "join needs --out FILE, the video to write (.mp4, .mov or .mkv)";
+            return false;
+        }
+        // A join's transition lasts a second unless told otherwise.
+        if (!options->framesGiven && !options->durationGiven) {
+            options->durationGiven = true;
+            options->duration = 1;
+        }
     }
+    return true;
+}
+
+bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount,
+                          std::string* error) {
+    if (!options.durationGiven) {
+        *frameCount = options.frameCount;
+        return true;
+    }
+    double frames = std::floor(options.duration * fps + 0.5);
+    if (frames < 2 || frames > kMaxFrameCount) {
+        *error = "--duration " + std::to_string(options.duration) + " s at " + std::to_string(fps) +
+                 " frames/s gives " + std::to_string(static_cast<long>(frames)) + " frames (2.." +
+                 std::to_string(kMaxFrameCount) + " allowed)";
+        return false;
+    }
+    *frameCount = static_cast<int>(frames);
     return true;
 }
 
@@ -242,19 +286,31 @@ const char* RendererName(RendererChoice renderer) {
 
 const char* UsageText() {
     return
-        "usage: zebhost [options]\n"
-        "Renders the reveal transition from an outgoing to an incoming clip through the\n"
-        "effect module, as a video editor would, and writes the frames as PNG files.\n"
+        "usage: zebhost join OUTGOING INCOMING --out FILE [options]\n"
+        "       zebhost [options]\n"
+        "join writes one finished video: the outgoing clip up to the transition, the\n"
+        "transition through the effect module, then the rest of the incoming clip, the\n"
+        "sound crossing over the same span (native build; needs ffmpeg on PATH).\n"
+        "Without join, zebhost renders only the transition, as PNG frames.\n"
         "\n"
         "Clips (default: two generated moving test clips, \"A\" and \"B\"):\n"
-        "  --outgoing PATH|PATTERN   still image (PNG, JPEG, BMP) or numbered sequence,\n"
-        "  --incoming PATH|PATTERN   e.g. frames/%04d.png (numbering starts at 0 or 1)\n"
-        "  --size WxH                frame size (default: the clips' size, or 640x360);\n"
-        "                            image clips must have this size, nothing is resized\n"
+        "  --outgoing PATH|PATTERN   video file (native build), still image (PNG, JPEG,\n"
+        "  --incoming PATH|PATTERN   BMP) or numbered sequence, e.g. frames/%04d.png\n"
+        "                            (numbering starts at 0 or 1)\n"
+        "  --outgoing-start S        where in the outgoing video the transition starts,\n"
+        "                            in seconds (default: so that it ends with the clip)\n"
+        "  --size WxH                frame size (default: the outgoing clip's, else the\n"
+        "                            incoming clip's, else 640x360)\n"
+        "  --fit fit|fill|stretch    how a clip of another size is scaled to the frame:\n"
+        "                            fit shows all of it with black bars (default), fill\n"
+        "                            covers the frame and crops, stretch distorts\n"
+        "  --fps F                   frame rate (default: the outgoing video's, else the\n"
+        "                            incoming video's, else 25); videos are resampled\n"
         "Transition:\n"
         "  --frames N                number of frames, at least 2 (default 25); frame k\n"
         "                            has progress k/(N-1)\n"
-        "  --duration S --fps F      or a duration in seconds at a frame rate (default 25)\n"
+        "  --duration S              or a duration in seconds at the frame rate (join's\n"
+        "                            default: 1 s)\n"
         "  --center X,Y              centre of the shape as fractions of the region, X from\n"
         "                            the left, Y from the top edge (default 0.5,0.5)\n"
         "  --reverse                 the shape closes around the centre instead\n"
@@ -271,13 +327,17 @@ const char* UsageText() {
         "  --module PATH             effect module to load (Windows build; default\n"
         "                            reveal.zeb beside zebhost.exe)\n"
         "Output:\n"
-        "  --out DIR                 output folder (default out/zebhost): frames/, masks/,\n"
+        "  --out FILE                join: the video to write, .mp4 or .mov (H.264, AAC)\n"
+        "                            or .mkv (lossless FFV1, FLAC)\n"
+        "  --out DIR                 otherwise the output folder (default out/zebhost):\n"
+        "                            frames/, masks/,\n"
         "                            contact-sheet.png, transition.mp4\n"
         "  --masks                   also write the masks as greyscale PNGs (white where\n"
         "                            the outgoing clip shows, black where the incoming)\n"
         "  --no-video                no MP4 preview (made only when ffmpeg is on PATH)\n"
         "  --timing                  print milliseconds per frame and frames per second of\n"
         "                            the module call and of the whole frame; writes no\n"
-        "                            files unless --out is given\n"
+        "                            files unless --out is given; with join, where the\n"
+        "                            time went\n"
         "  -h, --help                this text\n";
 }

@@ -3,10 +3,14 @@
 
 #include <string>
 
+#include "tools/zebhost/fit_mode.h"
+
 enum class RendererChoice { Auto, Sse, Fpu };
 
 struct HostOptions {
-    std::string outgoing;   // image, numbered sequence pattern, or empty: generated clip "A"
+    // "zebhost join A B": one finished video from two clips, written to --out.
+    bool join = false;
+    std::string outgoing;   // image, numbered sequence pattern, video, or empty: generated clip "A"
     std::string incoming;   // likewise; empty: generated clip "B"
     std::string modulePath; // empty: reveal.zeb beside zebhost.exe (Windows build only)
 
@@ -14,8 +18,20 @@ struct HostOptions {
     int width = 0;
     int height = 0;
 
+    FitMode fit = FitMode::Fit;
+
+    // The transition's length: frames, or seconds at the frame rate, which
+    // defaults to the outgoing video's (else 25); settled with the clips.
+    bool framesGiven = false;
     int frameCount = 25;
+    bool durationGiven = false;
+    double duration = 0;
+    bool fpsGiven = false;
     double fps = 25.0;
+    // Where in the outgoing video the transition starts; default: so that it
+    // ends with the clip.
+    bool outgoingStartGiven = false;
+    double outgoingStart = 0;
 
     float centerX = 0.5f;  // fraction of the region width from its left edge
     float centerY = 0.5f;  // fraction of the region height from its top edge
@@ -43,6 +59,10 @@ struct HostOptions {
 // Fills options from argv; on a bad command line returns false with a
 // one-line message in error.
 bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* error);
+
+// The transition's frames: --frames, or --duration at fps.
+bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount,
+                          std::string* error);
 
 const char* RendererName(RendererChoice renderer);
 

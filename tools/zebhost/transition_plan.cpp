@@ -1,5 +1,8 @@
 #include "tools/zebhost/transition_plan.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 std::string SizeText(int width, int height) {
@@ -10,44 +13,79 @@ bool IsGenerated(const ClipSource& clip) {
     return clip.kind == ClipKind::GeneratedA || clip.kind == ClipKind::GeneratedB;
 }
 
+// The outgoing clip's size, else the incoming one's, else the generated
+// clips' size; --size overrides. Clips of other sizes are scaled to it.
 bool SettleSize(const HostOptions& options, TransitionPlan* plan, std::string* error) {
-    const ClipSource* clips[] = {&plan->outgoing, &plan->incoming};
+    plan->width = kGeneratedWidth;
+    plan->height = kGeneratedHeight;
     if (options.sizeGiven) {
         plan->width = options.width;
         plan->height = options.height;
-        for (const ClipSource* clip : clips) {
-            if (IsGenerated(*clip) || (clip->width == plan->width && clip->height == plan->height)) {
-                continue;
-            }
-            *error = clip->role + " clip " + clip->name + " is " + SizeText(clip->width, clip->height) +
-                     " but --size asks for " + SizeText(plan->width, plan->height) +
-                     " (zebhost does not resize)";
-            return false;
-        }
         return true;
     }
-    plan->width = kGeneratedWidth;
-    plan->height = kGeneratedHeight;
-    const ClipSource* sized = nullptr;
-    for (const ClipSource* clip : clips) {
+    for (const ClipSource* clip : {&plan->incoming, &plan->outgoing}) {
         if (IsGenerated(*clip)) continue;
-        if (sized != nullptr && (clip->width != sized->width || clip->height != sized->height)) {
-            *error = "clip sizes differ: outgoing " + sized->name + " is " +
-                     SizeText(sized->width, sized->height) + ", incoming " + clip->name + " is " +
-                     SizeText(clip->width, clip->height) + " (zebhost does not resize)";
-            return false;
-        }
-        sized = clip;
+        plan->width = clip->width;
+        plan->height = clip->height;
     }
-    if (sized != nullptr) {
-        if (sized->width > kMaxFrameSide || sized->height > kMaxFrameSide) {
-            *error = sized->role + " clip " + sized->name + " is " +
-                     SizeText(sized->width, sized->height) + ", larger than " +
-                     SizeText(kMaxFrameSide, kMaxFrameSide);
+    if (plan->width > kMaxFrameSide || plan->height > kMaxFrameSide) {
+        *error = "the clips' size " + SizeText(plan->width, plan->height) + " is larger than " +
+                 SizeText(kMaxFrameSide, kMaxFrameSide) + "; give a smaller --size";
+        return false;
+    }
+    return true;
+}
+
+// --fps, else the outgoing video's rate, else the incoming one's, else 25.
+void SettleRate(const HostOptions& options, TransitionPlan* plan) {
+    if (options.fpsGiven) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", options.fps);
+        plan->fps = options.fps;
+        plan->rateText = text;
+        return;
+    }
+    for (const ClipSource* clip : {&plan->incoming, &plan->outgoing}) {
+        if (clip->kind != ClipKind::Video) continue;
+        plan->fps = clip->video.fps;
+        plan->rateText = clip->video.rateText;
+    }
+}
+
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
+// Each video must hold the transition: the outgoing one from its start
+// frame on, the incoming one from its first frame.
+bool SettleVideoFrames(const HostOptions& options, TransitionPlan* plan, std::string* error) {
+    const std::string transition = "the " + SecondsText(plan->frameCount / plan->fps) +
+                                   " transition (" + std::to_string(plan->frameCount) + " frames)";
+    const ClipSource& incoming = plan->incoming;
+    if (incoming.kind == ClipKind::Video) {
+        plan->incomingFrames = FramesAtRate(incoming.video.seconds, plan->fps);
+        if (plan->incomingFrames < plan->frameCount) {
+            *error = "incoming clip " + incoming.name + " lasts " + SecondsText(incoming.video.seconds) +
+                     ", shorter than " + transition;
             return false;
         }
-        plan->width = sized->width;
-        plan->height = sized->height;
+    }
+    const ClipSource& outgoing = plan->outgoing;
+    if (outgoing.kind != ClipKind::Video) return true;
+    plan->outgoingFrames = FramesAtRate(outgoing.video.seconds, plan->fps);
+    plan->outgoingStartFrame = options.outgoingStartGiven
+                                   ? static_cast<int>(std::lround(options.outgoingStart * plan->fps))
+                                   : plan->outgoingFrames - plan->frameCount;
+    if (plan->outgoingStartFrame < 0 ||
+        plan->outgoingStartFrame + plan->frameCount > plan->outgoingFrames) {
+        *error = "outgoing clip " + outgoing.name + " lasts " + SecondsText(outgoing.video.seconds) +
+                 (options.outgoingStartGiven
+                      ? ", too short for " + transition + " from --outgoing-start " +
+                            SecondsText(options.outgoingStart)
+                      : ", shorter than " + transition);
+        return false;
     }
     return true;
 }
@@ -93,13 +131,18 @@ bool SettleRegion(const HostOptions& options, TransitionPlan* plan, std::string*
 }  // namespace
 
 bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::string* error) {
-    if (!OpenClip(options.outgoing, "outgoing", &plan->outgoing, error) ||
-        !OpenClip(options.incoming, "incoming", &plan->incoming, error) ||
+    if (!OpenClip(options.outgoing, "outgoing", options.join, &plan->outgoing, error) ||
+        !OpenClip(options.incoming, "incoming", options.join, &plan->incoming, error) ||
         !SettleSize(options, plan, error)) {
         return false;
     }
-    plan->frameCount = options.frameCount;
-    if (!CheckSequenceLengths(*plan, error) || !SettleRegion(options, plan, error)) return false;
+    SettleRate(options, plan);
+    plan->fit = options.fit;
+    if (!TransitionFrameCount(options, plan->fps, &plan->frameCount, error) ||
+        !CheckSequenceLengths(*plan, error) || !SettleVideoFrames(options, plan, error) ||
+        !SettleRegion(options, plan, error)) {
+        return false;
+    }
 
     TransitionRecord& record = plan->record;
     record.options = (options.reverse ? kOptionReverse : 0u) |

@@ -14,6 +14,14 @@ struct TransitionPlan {
     int width = 0;
     int height = 0;
     int frameCount = 0;
+    double fps = 25;
+    std::string rateText = "25";  // the rate as ffmpeg is given it
+    FitMode fit = FitMode::Fit;
+    // A video clip's frames at the rate; the transition uses the outgoing
+    // clip's frames from outgoingStartFrame on and the incoming one's from 0.
+    int outgoingFrames = 0;
+    int incomingFrames = 0;
+    int outgoingStartFrame = 0;
     TransitionRecord record;
     bool writeFiles = true;
 };

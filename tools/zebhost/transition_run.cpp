@@ -10,6 +10,9 @@
 #include "tools/zebhost/output_files.h"
 #include "tools/zebhost/progress_bar.h"
 #include "tools/zebhost/video_preview.h"
+#ifndef _WIN32
+#include "tools/zebhost/video_decoder.h"
+#endif
 
 namespace {
 
@@ -36,15 +39,57 @@ Folders FolderNames(const std::string& out) {
             base + "/transition.mp4"};
 }
 
+// A clip as the run reads it: picture is kept from frame to frame to save
+// reallocating; a video is read in order from its decoder.
+struct ClipReader {
+    Picture picture;
+    DibFrame frame;
+#ifndef _WIN32
+    VideoDecoder video;
+#endif
+};
+
+bool OpenClipReader(const ClipSource& clip, const TransitionPlan& plan, ClipReader* reader,
+                    std::string* error) {
+#ifndef _WIN32
+    if (clip.kind != ClipKind::Video) return true;
+    VideoFrameFormat format{clip.width, clip.height, plan.width, plan.height, plan.rateText, plan.fit};
+    double start = clip.role == "outgoing" ? plan.outgoingStartFrame / plan.fps : 0;
+    return OpenVideoDecoder(clip.ffmpeg, clip.name, start, format, &reader->video, error);
+#else
+    (void)clip, (void)plan, (void)reader, (void)error;
+    return true;
+#endif
+}
+
+void CloseClipReader(ClipReader* reader) {
+#ifndef _WIN32
+    CloseVideoDecoder(&reader->video);
+#else
+    (void)reader;
+#endif
+}
+
 // A clip frame converted for the module; a still is converted only once.
-// picture is the clip's own, kept from frame to frame to save reallocating.
-bool FetchClipFrame(const ClipSource& clip, const TransitionPlan& plan, int index, Picture* picture,
-                    DibFrame* frame, std::string* error) {
-    if (clip.kind == ClipKind::Still && !frame->bits.empty()) return true;
-    if (!ReadClipFrame(clip, index, plan.frameCount, plan.width, plan.height, picture, error)) {
+bool FetchClipFrame(const ClipSource& clip, const TransitionPlan& plan, int index,
+                    ClipReader* reader, std::string* error) {
+    if (clip.kind == ClipKind::Still && !reader->frame.bits.empty()) return true;
+#ifndef _WIN32
+    if (clip.kind == ClipKind::Video) {
+        if (!ReadVideoFrame(&reader->video, &reader->picture)) {
+            *error = clip.role + " clip " + clip.name + " ended after " +
+                     std::to_string(reader->video.framesRead) + " frames of the transition";
+            return false;
+        }
+        PictureToDib(reader->picture, &reader->frame);
+        return true;
+    }
+#endif
+    if (!ReadClipFrame(clip, index, plan.frameCount, plan.width, plan.height, plan.fit,
+                       &reader->picture, error)) {
         return false;
     }
-    PictureToDib(*picture, frame);
+    PictureToDib(reader->picture, &reader->frame);
     return true;
 }
 
@@ -54,8 +99,8 @@ struct FrameTimes {
 };
 
 struct RunState {
-    Picture outgoingPicture, incomingPicture;
-    DibFrame outgoing, incoming, destination;
+    ClipReader outgoing, incoming;
+    DibFrame destination;
     // For the masks: with an all-white outgoing and an all-black incoming
     // frame, the blended frame is the mask as the host applied it.
     DibFrame white, black, maskFrame;
@@ -69,17 +114,17 @@ bool RenderOneFrame(const HostOptions& options, const TransitionPlan& plan,
                     const EffectModule& module, const Folders& folders, int index,
                     RunState* state, std::string* error) {
     Clock::time_point frameStart = Clock::now();
-    if (!FetchClipFrame(plan.outgoing, plan, index, &state->outgoingPicture, &state->outgoing, error) ||
-        !FetchClipFrame(plan.incoming, plan, index, &state->incomingPicture, &state->incoming, error)) {
+    if (!FetchClipFrame(plan.outgoing, plan, index, &state->outgoing, error) ||
+        !FetchClipFrame(plan.incoming, plan, index, &state->incoming, error)) {
         return false;
     }
     // Outside the region the outgoing clip shows.
-    state->destination = state->outgoing;
+    state->destination = state->outgoing.frame;
     float progress = FrameProgress(index, plan.frameCount);
 
     Clock::time_point callStart = Clock::now();
-    std::int32_t result = CallModule(module, plan.record, progress, state->outgoing,
-                                     state->incoming, &state->destination);
+    std::int32_t result = CallModule(module, plan.record, progress, state->outgoing.frame,
+                                     state->incoming.frame, &state->destination);
     Clock::time_point callEnd = Clock::now();
     if (result != 1) {
         *error = "the module returned " + std::to_string(result) + " for frame " +
@@ -119,7 +164,7 @@ bool RenderOneFrame(const HostOptions& options, const TransitionPlan& plan,
 }
 
 // The MP4 is optional: when it cannot be made, say why and carry on.
-std::string MakeVideo(const HostOptions& options, const TransitionPlan& plan,
+std::string MakeVideo(const TransitionPlan& plan,
                       const Folders& folders, OutputFiles* outputs) {
     std::string ffmpeg;
     if (!FindOnPath("ffmpeg", &ffmpeg)) {
@@ -128,7 +173,7 @@ std::string MakeVideo(const HostOptions& options, const TransitionPlan& plan,
     }
     std::string temporary = TemporaryName(folders.video);
     std::string error;
-    if (!EncodeVideo(ffmpeg, folders.frames + "/frame_%04d.png", plan.frameCount, options.fps,
+    if (!EncodeVideo(ffmpeg, folders.frames + "/frame_%04d.png", plan.frameCount, plan.fps,
                      temporary, &error) ||
         !MoveIntoPlace(outputs, temporary, folders.video, &error)) {
         RemoveIfPresent(temporary);
@@ -165,6 +210,11 @@ bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const Eff
         }
     }
 
+    if (!OpenClipReader(plan.outgoing, plan, &state->outgoing, error) ||
+        !OpenClipReader(plan.incoming, plan, &state->incoming, error)) {
+        DiscardOutputs(&state->outputs);
+        return false;
+    }
     ProgressBar& bar = state->bar;
     StartProgressBar(&bar, plan.frameCount);
     for (int index = 0; index < plan.frameCount; ++index) {
@@ -176,6 +226,8 @@ bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const Eff
         UpdateProgressBar(&bar, index + 1);
     }
     EndProgressBar(&bar);
+    CloseClipReader(&state->outgoing);
+    CloseClipReader(&state->incoming);
 
     std::string video;
     if (plan.writeFiles) {
@@ -184,7 +236,7 @@ bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const Eff
             DiscardOutputs(&state->outputs);
             return false;
         }
-        if (options.video) video = MakeVideo(options, plan, folders, &state->outputs);
+        if (options.video) video = MakeVideo(plan, folders, &state->outputs);
     }
 
     double seconds = Milliseconds(Clock::now() - runStart) / 1000;
@@ -208,8 +260,13 @@ bool RunTransition(const HostOptions& options, const TransitionPlan& plan,
                    const EffectModule& module, std::string* error) {
     RunState state;
     try {
-        return RunFrames(options, plan, module, &state, error);
+        bool ok = RunFrames(options, plan, module, &state, error);
+        CloseClipReader(&state.outgoing);
+        CloseClipReader(&state.incoming);
+        return ok;
     } catch (const std::bad_alloc&) {
+        CloseClipReader(&state.outgoing);
+        CloseClipReader(&state.incoming);
         EndProgressBar(&state.bar);
         DiscardOutputs(&state.outputs);
         *error = "out of memory for frames of " + std::to_string(plan.width) + "x" +

@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#ifndef _WIN32
+#include "tools/zebhost/child_process.h"
+#endif
 
 namespace {
 
@@ -14,10 +19,11 @@ constexpr const char* kDiscard = "NUL";
 #else
 constexpr char kPathSeparator = ':';
 constexpr const char* kProgramSuffix = "";
-constexpr const char* kDiscard = "/dev/null";
 #endif
 
+#ifdef _WIN32
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+#endif
 
 }  // namespace
 
@@ -47,17 +53,28 @@ bool EncodeVideo(const std::string& ffmpeg, const std::string& framePattern, int
                  double fps, const std::string& temporaryPath, std::string* error) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%g", fps);
+#ifndef _WIN32
+    // An argument list, so that no folder name is read as shell syntax.
+    std::vector<std::string> args = {"-nostdin", "-y", "-loglevel", "error", "-framerate", rate,
+                                     "-i", "file:" + framePattern, "-frames:v",
+                                     std::to_string(frameCount),
+                                     // H.264 in 4:2:0 needs even sides; pad odd ones by a pixel.
+                                     "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264",
+                                     "-pix_fmt", "yuv420p", "-f", "mp4", "file:" + temporaryPath};
+    ChildProcess child;
+    if (!StartChild(ffmpeg, args, ChildPipes::None, &child, error)) return false;
+    int status = FinishChild(&child);
+#else
     // H.264 in 4:2:0 needs even sides; pad odd ones by a pixel.
     std::string command = Quoted(ffmpeg) + " -nostdin -y -loglevel error -framerate " + rate +
                           " -i " + Quoted(framePattern) + " -frames:v " +
                           std::to_string(frameCount) +
                           " -vf \"pad=ceil(iw/2)*2:ceil(ih/2)*2\" -c:v libx264 -pix_fmt yuv420p"
                           " -f mp4 " + Quoted(temporaryPath) + " >" + kDiscard + " 2>&1";
-#ifdef _WIN32
     // cmd.exe strips one pair of quotes around the whole command.
     command = "\"" + command + "\"";
-#endif
     int status = std::system(command.c_str());
+#endif
     if (status != 0) {
         *error = "ffmpeg failed (status " + std::to_string(status) + "), no MP4 preview";
         return false;

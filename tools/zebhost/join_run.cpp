@@ -1,0 +1,212 @@
+#include "tools/zebhost/join_run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "tools/zebhost/dib_frame.h"
+#include "tools/zebhost/frame_call.h"
+#include "tools/zebhost/output_files.h"
+#include "tools/zebhost/progress_bar.h"
+#include "tools/zebhost/video_decoder.h"
+#include "tools/zebhost/video_encoder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Where the time goes: waiting for the decoders' frames, the module call,
+// turning pictures into the host's frames and back, waiting for the encoder
+// to take a frame.
+struct JoinTimes {
+    double decoding = 0, module = 0, conversion = 0, encoding = 0;
+};
+
+struct JoinState {
+    VideoDecoder outgoing, incoming;
+    VideoEncoder encoder;
+    Picture outgoingPicture, incomingPicture, joined;
+    DibFrame outgoingFrame, incomingFrame, destination;
+    ProgressBar bar;
+    JoinTimes times;
+    int written = 0;
+};
+
+bool ReadFrame(VideoDecoder* decoder, const ClipSource& clip, Picture* picture, JoinState* state,
+               std::string* error) {
+    Clock::time_point start = Clock::now();
+    bool read = ReadVideoFrame(decoder, picture);
+    state->times.decoding += SecondsSince(start);
+    if (!read) {
+        *error = "ffmpeg stopped reading " + clip.role + " clip " + clip.name + " after " +
+                 std::to_string(decoder->framesRead) + " frames";
+    }
+    return read;
+}
+
+bool WriteFrame(const Picture& picture, const std::string& out, JoinState* state,
+                std::string* error) {
+    Clock::time_point start = Clock::now();
+    bool written = WriteVideoFrame(&state->encoder, picture);
+    state->times.encoding += SecondsSince(start);
+    if (!written) {
+        *error = "ffmpeg stopped taking frames for " + out;
+        return false;
+    }
+    UpdateProgressBar(&state->bar, ++state->written);
+    return true;
+}
+
+bool TransitionFrame(const TransitionPlan& plan, const EffectModule& module, int index,
+                     JoinState* state, std::string* error) {
+    Clock::time_point start = Clock::now();
+    PictureToDib(state->outgoingPicture, &state->outgoingFrame);
+    PictureToDib(state->incomingPicture, &state->incomingFrame);
+    state->destination = state->outgoingFrame;
+    Clock::time_point call = Clock::now();
+    float progress = FrameProgress(index, plan.frameCount);
+    std::int32_t result = CallModule(module, plan.record, progress, state->outgoingFrame,
+                                     state->incomingFrame, &state->destination);
+    Clock::time_point called = Clock::now();
+    if (result != 1) {
+        *error = "the module returned " + std::to_string(result) + " for transition frame " +
+                 std::to_string(index);
+        return false;
+    }
+    DibToPicture(state->destination, &state->joined);
+    state->times.module += std::chrono::duration<double>(called - call).count();
+    state->times.conversion += std::chrono::duration<double>(call - start).count() + SecondsSince(called);
+    return true;
+}
+
+EncoderSettings SettingsFor(const TransitionPlan& plan, const std::string& out) {
+    EncoderSettings settings;
+    settings.width = plan.width;
+    settings.height = plan.height;
+    settings.rateText = plan.rateText;
+    settings.container = ContainerForOutput(out);
+    settings.outgoing = {plan.outgoing.name, plan.outgoing.video.hasAudio,
+                         (plan.outgoingStartFrame + plan.frameCount) / plan.fps};
+    settings.incoming = {plan.incoming.name, plan.incoming.video.hasAudio,
+                         plan.incomingFrames / plan.fps};
+    settings.crossfadeSeconds = plan.frameCount / plan.fps;
+    return settings;
+}
+
+bool JoinFrames(const TransitionPlan& plan, const EffectModule& module, const std::string& out,
+                const std::string& temporary, JoinState* state, std::string* error) {
+    VideoFrameFormat outgoingFormat{plan.outgoing.width, plan.outgoing.height, plan.width,
+                                    plan.height, plan.rateText, plan.fit};
+    VideoFrameFormat incomingFormat{plan.incoming.width, plan.incoming.height, plan.width,
+                                    plan.height, plan.rateText, plan.fit};
+    if (!OpenVideoDecoder(plan.outgoing.ffmpeg, plan.outgoing.name, 0, outgoingFormat,
+                          &state->outgoing, error) ||
+        !OpenVideoDecoder(plan.incoming.ffmpeg, plan.incoming.name, 0, incomingFormat,
+                          &state->incoming, error) ||
+        !OpenVideoEncoder(plan.outgoing.ffmpeg, SettingsFor(plan, out), temporary, &state->encoder,
+                          error)) {
+        return false;
+    }
+    StartProgressBar(&state->bar, plan.outgoingStartFrame + plan.incomingFrames);
+    for (int index = 0; index < plan.outgoingStartFrame; ++index) {
+        if (!ReadFrame(&state->outgoing, plan.outgoing, &state->outgoingPicture, state, error) ||
+            !WriteFrame(state->outgoingPicture, out, state, error)) {
+            return false;
+        }
+    }
+    for (int index = 0; index < plan.frameCount; ++index) {
+        if (!ReadFrame(&state->outgoing, plan.outgoing, &state->outgoingPicture, state, error) ||
+            !ReadFrame(&state->incoming, plan.incoming, &state->incomingPicture, state, error) ||
+            !TransitionFrame(plan, module, index, state, error) ||
+            !WriteFrame(state->joined, out, state, error)) {
+            return false;
+        }
+    }
+    CloseVideoDecoder(&state->outgoing);
+    // The rest of the incoming clip, to its end.
+    while (true) {
+        Clock::time_point start = Clock::now();
+        bool read = ReadVideoFrame(&state->incoming, &state->incomingPicture);
+        state->times.decoding += SecondsSince(start);
+        if (!read) break;
+        if (!WriteFrame(state->incomingPicture, out, state, error)) return false;
+    }
+    CloseVideoDecoder(&state->incoming);
+    EndProgressBar(&state->bar);
+    Clock::time_point start = Clock::now();
+    bool finished = FinishVideoEncoder(&state->encoder, out, error);
+    state->times.encoding += SecondsSince(start);
+    return finished;
+}
+
+void PrintJoinTiming(const JoinTimes& times, double total) {
+    std::printf("timing: waiting for decoded frames %.2f s, module %.2f s, frame conversion "
+                "%.2f s, waiting for the encoder %.2f s (the rest of %.2f s: ffmpeg's start "
+                "and finish)\n",
+                times.decoding, times.module, times.conversion, times.encoding, total);
+}
+
+}  // namespace
+
+bool CheckJoinOutput(const std::string& path, const TransitionPlan& plan, std::string* error) {
+    if (ContainerForOutput(path).empty()) {
+        *error = "cannot write " + path + ": zebhost writes .mp4, .mov or .mkv files";
+        return false;
+    }
+    std::error_code code;
+    fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, code)) {
+        *error = "cannot write " + path + ": folder " + folder.string() + " does not exist";
+        return false;
+    }
+    if (fs::is_directory(path, code)) {
+        *error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    for (const ClipSource* clip : {&plan.outgoing, &plan.incoming}) {
+        if (fs::equivalent(path, clip->name, code)) {
+            *error = "cannot write " + path + ": it is the " + clip->role + " clip";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
+             std::string* error) {
+    Clock::time_point start = Clock::now();
+    const std::string& out = options.outDir;
+    const std::string temporary = TemporaryName(out);
+    JoinState state;
+    bool ok = false;
+    try {
+        ok = JoinFrames(plan, module, out, temporary, &state, error);
+    } catch (const std::bad_alloc&) {
+        *error = "out of memory for frames of " + std::to_string(plan.width) + "x" +
+                 std::to_string(plan.height);
+    }
+    EndProgressBar(&state.bar);
+    CloseVideoDecoder(&state.outgoing);
+    CloseVideoDecoder(&state.incoming);
+    OutputFiles outputs;
+    if (!ok || !MoveIntoPlace(&outputs, temporary, out, error)) {
+        AbandonVideoEncoder(&state.encoder);
+        RemoveIfPresent(temporary);
+        return false;
+    }
+    double seconds = SecondsSince(start);
+    std::printf("joined %d frames of %dx%d at %s frames/s (%d of the outgoing clip, %d of the "
+                "transition, %d of the incoming clip) in %.2f s into %s\n",
+                state.written, plan.width, plan.height, plan.rateText.c_str(),
+                plan.outgoingStartFrame, plan.frameCount,
+                state.written - plan.outgoingStartFrame - plan.frameCount, seconds, out.c_str());
+    if (options.timing) PrintJoinTiming(state.times, seconds);
+    return true;
+}

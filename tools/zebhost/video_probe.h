@@ -1,0 +1,29 @@
+// What ffprobe says about a video file: the first video stream's size and
+// rate, the file's length and whether it has sound. Native build only.
+#pragma once
+
+#include <cmath>
+#include <string>
+
+struct VideoInfo {
+    int width = 0;
+    int height = 0;
+    std::string rateText;  // as ffmpeg writes it, e.g. "30000/1001"
+    double fps = 0;
+    double seconds = 0;
+    bool hasAudio = false;
+};
+
+// Finds ffmpeg and ffprobe on PATH; purpose ends the message when one is
+// missing ("to read clip.mp4").
+bool FindFfmpegTools(const std::string& purpose, std::string* ffmpeg, std::string* ffprobe,
+                     std::string* error);
+
+bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::string& role,
+                VideoInfo* info, std::string* error);
+
+// Whole frames of a clip seconds long at fps: ffmpeg's fps filter makes at
+// least these, so a plan built on them does not run past the clip's end.
+inline int FramesAtRate(double seconds, double fps) {
+    return static_cast<int>(std::floor(seconds * fps + 1e-3));
+}
