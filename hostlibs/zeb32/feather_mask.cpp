@@ -1,5 +1,6 @@
 #include "hostlibs/zeb32/feather_mask.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -62,17 +63,37 @@ std::int32_t FeatherMaskOutline(const std::uint8_t* source, std::uint8_t* target
     try {
         const std::int32_t bandEnd = feather.widthPixels * feather.widthPixels + feather.widthPixels;
         const std::vector<std::uint8_t> highSideValues = HighSideValues(feather);
-        std::vector<std::int32_t> squaredDistance;
+        OutlineDistances distances;
         // Capped one step beyond the band, so everything at the cap is far.
-        SquaredDistanceToOtherSide(source, width, height, feather.widthPixels + 1, squaredDistance);
-        for (std::size_t at = 0; at < static_cast<std::size_t>(pixels); ++at) {
-            const std::int32_t squared = squaredDistance[at];
-            if (squared > bandEnd) {
-                target[at] = source[at];
-            } else {
-                const std::uint8_t value = highSideValues[static_cast<std::size_t>(squared)];
-                target[at] = OnHighSide(source[at]) ? value : static_cast<std::uint8_t>(255 - value);
-            }
+        FindOutlineDistances(source, width, height, feather.widthPixels + 1, distances);
+        std::vector<std::int32_t> squaredDistance(static_cast<std::size_t>(width));
+        // Everything is measured before the first byte is written, and each
+        // row reads only its own source bytes after that, so the target may
+        // be the source.
+        const OutlineTiles& tiles = distances.tiles;
+        if (target != source) CopyFarTiles(tiles, source, target, width, height);
+        for (std::int32_t y = 0; y < height; ++y) {
+            const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+            const std::uint8_t* in = source + rowStart;
+            std::uint8_t* out = target + rowStart;
+            const std::uint8_t* flags =
+                tiles.nearOutline.data() + static_cast<std::size_t>(y / kOutlineTileSize) * tiles.across;
+            ForEachNearRun(
+                flags, tiles.across, 1,
+                [&](std::int32_t firstTile, std::int32_t endTile) {
+                    const std::int32_t first = firstTile * kOutlineTileSize;
+                    const std::int32_t end = std::min(width, endTile * kOutlineTileSize);
+                    RowSquaredDistances(source, distances, y, first, end, squaredDistance.data());
+                    for (std::int32_t x = first; x < end; ++x) {
+                        const std::int32_t squared = squaredDistance[static_cast<std::size_t>(x - first)];
+                        if (squared > bandEnd) {
+                            out[x] = in[x];
+                            continue;
+                        }
+                        const std::uint8_t value = highSideValues[static_cast<std::size_t>(squared)];
+                        out[x] = OnHighSide(in[x]) ? value : static_cast<std::uint8_t>(255 - value);
+                    }
+                });
         }
     } catch (const std::bad_alloc&) {
         return kTransformOutOfMemory;

@@ -1,0 +1,50 @@
+// Which tiles of a mask lie near its outline. A feather changes no pixel
+// farther than its reach from the outline, so both soft edges work only in
+// these tiles and copy the rest of the frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr std::int32_t kOutlineTileSize = 16;
+
+struct OutlineTiles {
+    std::int32_t across = 0;         // tiles per row of tiles
+    std::int32_t down = 0;           // rows of tiles
+    std::vector<std::uint8_t> nearOutline;  // across x down, 1 for a tile near the outline
+};
+
+// Marks every tile that holds a pixel whose right or lower neighbour differs
+// from it in sideBits (0xFF: any difference; 0x80: the other side of 0x80),
+// and every tile within reach pixels of such a pixel along both axes. Any
+// pixel whose square window of radius reach (clamped to the mask) holds two
+// different values lies in a marked tile. Width and height positive, reach
+// at least 1; may throw std::bad_alloc.
+void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::uint8_t sideBits,
+                      std::int32_t reach, OutlineTiles& tiles);
+
+// Calls visit(first, end) for each run of tiles whose flag is flag: 1 near
+// the outline, 0 far from it; in tile units, among count tiles stride apart starting at flags:
+// a row of tiles (stride 1) or a column of them (stride across).
+template <typename Visit>
+void ForEachRunOf(std::uint8_t flag, const std::uint8_t* flags, std::int32_t count, std::int32_t stride,
+                  Visit visit) {
+    std::int32_t at = 0;
+    while (at < count) {
+        while (at < count && flags[static_cast<std::size_t>(at) * stride] != flag) ++at;
+        const std::int32_t first = at;
+        while (at < count && flags[static_cast<std::size_t>(at) * stride] == flag) ++at;
+        if (at > first) visit(first, at);
+    }
+}
+
+template <typename Visit>
+void ForEachNearRun(const std::uint8_t* flags, std::int32_t count, std::int32_t stride, Visit visit) {
+    ForEachRunOf(1, flags, count, stride, visit);
+}
+
+// Copies source to target (width x height bytes each) in the tiles far from
+// the outline.
+void CopyFarTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::uint8_t* target, std::int32_t width,
+                  std::int32_t height);
