@@ -78,6 +78,19 @@ case "$1" in
     ;;
 *)
     with_lock prepare
-    exec wine "$@"
+    # Wine turns a crash of the Windows program into an exception and exit
+    # status 5 (0xC0000005), so a wine process killed by SIGSEGV (139) died
+    # in Wine's own code. 32-bit Wine 8 does that now and then at exit when
+    # the program leaves a thread blocked in a wait, as GoogleTest's
+    # thread-local watcher is after a skip, a failure or a trace: a program
+    # that only starts one such thread and returns crashed 13 times in 1800
+    # runs here, with only Wine and libc frames in the core. Run it once more.
+    status=0
+    wine "$@" || status=$?
+    if [[ $status -eq 139 ]]; then
+        echo "wine-run.sh: Wine itself died of SIGSEGV; running $1 once more" >&2
+        exec wine "$@"
+    fi
+    exit "$status"
     ;;
 esac

@@ -3,17 +3,28 @@
 // lossless, so frames compare exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include <signal.h>
 
 #include "tests/host_program/host_fixture.h"
 #include "tests/host_program/test_videos.h"
+#include "tools/zebhost/output_files.h"
 #include "tools/zebhost/video_decoder.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using ZebhostJoin = ZebhostTest;
 
@@ -175,6 +186,40 @@ TEST_F(JoinClips, VideoClipsWithoutJoinGiveTheTransitionFrames) {
     ASSERT_GE(incoming.size(), 5u);
     EXPECT_EQ(ResultFrame(0).rgb, outgoing[kOutgoingFrames - 5].rgb);
     EXPECT_EQ(ResultFrame(4).rgb, incoming[4].rgb);
+}
+
+// Ctrl-C or SIGTERM halfway through a join: the status a shell gives a
+// program that the signal ended, one line, and nothing left in the folder
+// (neither the video nor its temporary file). The clips are long enough that
+// the join is still running when its temporary file appears.
+TEST_F(ZebhostJoin, StopSignalMidwayLeavesNothing) {
+    MakeTestVideo(Path("long_a.mkv"), "testsrc=size=320x240:rate=25", 60.0, false);
+    MakeTestVideo(Path("long_b.mkv"), "smptebars=size=320x240:rate=25", 2.0, false);
+    const std::string out = Path("joined.mp4"), partial = TemporaryName(out);
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+        long pid = StartZebhost({"join", Path("long_a.mkv"), Path("long_b.mkv"), "--out", out},
+                                folder_);
+        ASSERT_GT(pid, 0);
+        auto writing = [&partial] {
+            std::error_code code;
+            return fs::is_regular_file(partial, code) && fs::file_size(partial, code) > 0;
+        };
+        for (int wait = 0; wait < 3000 && !writing(); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(writing()) << "the join never started writing";
+        kill(static_cast<pid_t>(pid), signal);
+        ProgramResult result = FinishZebhost(pid, folder_);
+
+        EXPECT_EQ(result.exitCode, 128 + signal) << result.standardError;
+        EXPECT_NE(result.standardError.find("interrupted by"), std::string::npos)
+            << result.standardError;
+        EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1)
+            << result.standardError;
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_FALSE(fs::exists(partial));
+    }
 }
 
 }  // namespace

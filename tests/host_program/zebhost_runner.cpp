@@ -72,8 +72,8 @@ int Run(const std::vector<std::string>& args, const std::string& outPath,
     return static_cast<int>(code);
 }
 #else
-int Run(const std::vector<std::string>& args, const std::string& outPath,
-        const std::string& errPath) {
+long Start(const std::vector<std::string>& args, const std::string& outPath,
+           const std::string& errPath) {
     std::string program = ZebhostPath();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -88,23 +88,47 @@ int Run(const std::vector<std::string>& args, const std::string& outPath,
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    return child;
+}
+
+int Wait(long child) {
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) < 0) return -1;
+    if (child < 0 || waitpid(static_cast<pid_t>(child), &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+int Run(const std::vector<std::string>& args, const std::string& outPath,
+        const std::string& errPath) {
+    return Wait(Start(args, outPath, errPath));
+}
 #endif
+
+std::string OutPath(const std::string& scratchFolder) { return scratchFolder + "/zebhost-stdout.txt"; }
+std::string ErrPath(const std::string& scratchFolder) { return scratchFolder + "/zebhost-stderr.txt"; }
+
+ProgramResult Collect(int exitCode, const std::string& scratchFolder) {
+    ProgramResult result;
+    result.exitCode = exitCode;
+    result.standardOutput = ReadText(OutPath(scratchFolder));
+    result.standardError = ReadText(ErrPath(scratchFolder));
+    return result;
+}
 
 }  // namespace
 
 ProgramResult RunZebhost(const std::vector<std::string>& args, const std::string& scratchFolder) {
-    std::string outPath = scratchFolder + "/zebhost-stdout.txt";
-    std::string errPath = scratchFolder + "/zebhost-stderr.txt";
-    ProgramResult result;
-    result.exitCode = Run(args, outPath, errPath);
-    result.standardOutput = ReadText(outPath);
-    result.standardError = ReadText(errPath);
-    return result;
+    return Collect(Run(args, OutPath(scratchFolder), ErrPath(scratchFolder)), scratchFolder);
 }
+
+#ifndef _WIN32
+long StartZebhost(const std::vector<std::string>& args, const std::string& scratchFolder) {
+    return Start(args, OutPath(scratchFolder), ErrPath(scratchFolder));
+}
+
+ProgramResult FinishZebhost(long pid, const std::string& scratchFolder) {
+    return Collect(Wait(pid), scratchFolder);
+}
+#endif
 
 std::string ZebhostFolder() {
     std::string path = ZebhostPath();

@@ -1,6 +1,7 @@
 #include "tools/zebhost/join_run.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include "tools/zebhost/frame_call.h"
 #include "tools/zebhost/output_files.h"
 #include "tools/zebhost/progress_bar.h"
+#include "tools/zebhost/stop_signals.h"
 #include "tools/zebhost/video_decoder.h"
 #include "tools/zebhost/video_encoder.h"
 
@@ -51,8 +53,18 @@ bool ReadFrame(VideoDecoder* decoder, const ClipSource& clip, Picture* picture, 
     return read;
 }
 
+// A stop signal ends the join as an error, so that the usual clean-up runs.
+bool Interrupted(const std::string& out, std::string* error) {
+    int signal = StopSignalReceived();
+    if (signal == 0) return false;
+    *error = std::string("interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+             ": nothing written to " + out;
+    return true;
+}
+
 bool WriteFrame(const Picture& picture, const std::string& out, JoinState* state,
                 std::string* error) {
+    if (Interrupted(out, error)) return false;
     Clock::time_point start = Clock::now();
     bool written = WriteVideoFrame(&state->encoder, picture);
     state->times.encoding += SecondsSince(start);
@@ -186,6 +198,7 @@ bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const Effec
     const std::string temporary = TemporaryName(out);
     JoinState state;
     bool ok = false;
+    CatchStopSignals();
     try {
         ok = JoinFrames(plan, module, out, temporary, &state, error);
     } catch (const std::bad_alloc&) {
@@ -195,12 +208,17 @@ bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const Effec
     EndProgressBar(&state.bar);
     CloseVideoDecoder(&state.outgoing);
     CloseVideoDecoder(&state.incoming);
+    // A signal seen late (or one that stopped ffmpeg first) still wins over
+    // the error it caused.
+    if (Interrupted(out, error)) ok = false;
     OutputFiles outputs;
-    if (!ok || !MoveIntoPlace(&outputs, temporary, out, error)) {
+    bool moved = ok && MoveIntoPlace(&outputs, temporary, out, error);
+    if (!moved) {
         AbandonVideoEncoder(&state.encoder);
         RemoveIfPresent(temporary);
-        return false;
     }
+    ReleaseStopSignals();
+    if (!moved) return false;
     double seconds = SecondsSince(start);
     std::printf("joined %d frames of %dx%d at %s frames/s (%d of the outgoing clip, %d of the "
                 "transition, %d of the incoming clip) in %.2f s into %s\n",

@@ -14,6 +14,6 @@
 bool CheckJoinOutput(const std::string& path, const TransitionPlan& plan, std::string* error);
 
 // Writes the video under a temporary name and renames it into place at the
-// end; on an error nothing is left behind.
+// end; on an error, Ctrl-C or SIGTERM nothing is left behind.
 bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
              std::string* error);

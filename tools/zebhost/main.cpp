@@ -7,6 +7,7 @@
 #include "tools/zebhost/effect_module.h"
 #ifndef _WIN32
 #include "tools/zebhost/join_run.h"
+#include "tools/zebhost/stop_signals.h"
 #endif
 #include "tools/zebhost/options.h"
 #include "tools/zebhost/transition_plan.h"
@@ -77,5 +78,11 @@ int main(int argc, char** argv) {
     bool ok = RunTransition(options, plan, module, &error);
 #endif
     UnloadEffectModule(&module);
-    return ok ? 0 : Fail(error);
+    if (ok) return 0;
+    Fail(error);
+#ifndef _WIN32
+    // As a shell reports a program that a signal ended.
+    if (StopSignalReceived() != 0) return 128 + StopSignalReceived();
+#endif
+    return 1;
 }
