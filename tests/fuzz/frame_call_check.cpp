@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hostlibs/native/native_host.h"
 #include "hostlibs/zeb32/blend_by_mask.h"
@@ -12,7 +13,9 @@
 #include "plugin/exports.h"
 #include "tests/fuzz/guarded_buffer.h"
 #include "tests/fuzz/invariant.h"
+#include "tests/fuzz/mask_oracle.h"
 #include "tests/support/host_frames.h"
+#include "tests/support/mask_record.h"
 
 namespace {
 
@@ -61,6 +64,21 @@ void FoldIntoContract(FrameCallCase& r) {
 
 std::uint8_t FrameByte(int frame, std::uint8_t seed, std::size_t index) {
     return static_cast<std::uint8_t>((index * (2 * frame + 7)) ^ (seed * 13 + frame * 85 + (index >> 8)));
+}
+
+// The module's mask against the per-pixel evaluation of the same renderer,
+// over the whole region; and the frei0r module's mask for the same progress,
+// centre and direction, which takes only progress strictly between the end
+// states.
+void CheckRevealMask(const FrameCallCase& r, const std::vector<std::uint8_t>& built, const std::string& record) {
+    const MaskRecord mask{r.regionWidth, r.regionHeight, r.progress, r.centerX, r.centerY, r.options};
+    const bool sseRenderer = r.cpuAnswer != 0;
+    const std::string perPixel = FirstMaskDifference(mask, PerPixelMask(mask, sseRenderer), built);
+    REQUIRE_INVARIANT(perPixel.empty(), record + "\n  mask unlike the per-pixel evaluation at " + perPixel);
+    if (r.progress > 0.0f && r.progress < 1.0f) {
+        const std::string screen = FirstMaskDifference(mask, ScreenMaskInModuleRows(mask, sseRenderer), built);
+        REQUIRE_INVARIANT(screen.empty(), record + "\n  frei0r mask unlike the module's at " + screen);
+    }
 }
 
 }  // namespace
@@ -242,6 +260,10 @@ void CheckFrameCall(const FrameCallCase& input) {
     REQUIRE_INVARIANT(blend.optionTransformFlag == optionFlag && blend.paramTransformFlag == paramFlag, record);
     for (std::size_t i = 0; hardMask && i < blend.weightBytes.size(); ++i) {
         REQUIRE_INVARIANT(blend.weightBytes[i] == 0x00 || blend.weightBytes[i] == 0xFF, record);
+    }
+    CheckRevealMask(r, transformRequested ? log.transformCalls[0].sourceBytes : blend.weightBytes, record);
+    if (transformRequested && hardMask) {
+        REQUIRE_INVARIANT(blend.weightBytes == log.transformCalls[0].sourceBytes, record);
     }
     for (std::int32_t row = 0; row < height; ++row) {
         for (std::int32_t column = 0; column < width; ++column) {

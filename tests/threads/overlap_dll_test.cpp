@@ -43,15 +43,15 @@ void RunOnThreads(int threads, ThreadBody body, void* context) {
 namespace {
 
 constexpr int kThreads = 8;
-constexpr int kFramesPerThread = 100;
 constexpr std::uint32_t kSeed = 20240607;
 
 OverlapOutcome RenderOnRenderer(Renderer renderer) {
+    const int framesPerThread = OverlapFramesPerThread();
     ForceRenderer(renderer);
     const OverlapOutcome outcome =
-        RenderOverlapping({kThreads, kFramesPerThread, kSeed, {RevealModule().applyEffect}});
+        RenderOverlapping({kThreads, framesPerThread, kSeed, {RevealModule().applyEffect}});
     ReleaseRenderer();
-    EXPECT_EQ(outcome.framesRendered, kThreads * kFramesPerThread);
+    EXPECT_EQ(outcome.framesRendered, kThreads * framesPerThread);
     EXPECT_EQ(outcome.framesDifferent, 0) << RendererName(renderer) << ", first: " << outcome.firstDifference;
     return outcome;
 }
@@ -59,6 +59,7 @@ OverlapOutcome RenderOnRenderer(Renderer renderer) {
 TEST(OverlapDllTest, ThroughTheModuleOnEachRenderer) {
     ASSERT_NE(RevealModule().handle, nullptr) << "LoadLibrary failed: " << RevealModule().loadError;
     ASSERT_NE(RevealModule().applyEffect, nullptr);
+    ASSERT_GT(OverlapFramesPerThread(), 0) << "REVEAL_OVERLAP_FRAMES must be a positive integer";
     const OverlapOutcome sse = RenderOnRenderer(Renderer::Sse);
     const OverlapOutcome fpu = RenderOnRenderer(Renderer::Fpu);
     EXPECT_GT(FramesThatDiffer(sse, fpu), 0) << "the override did not switch renderers";

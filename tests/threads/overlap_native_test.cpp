@@ -21,7 +21,6 @@ void RunOnThreads(int threads, ThreadBody body, void* context) {
 namespace {
 
 constexpr int kThreads = 8;
-constexpr int kFramesPerThread = 100;
 constexpr std::uint32_t kSeed = 20240607;
 
 class OverlapTest : public ::testing::Test {
@@ -32,6 +31,7 @@ protected:
         NativeHostRecord(false);
         blocksAtStart_ = NativeMemoryStatistics().outstandingBlocks;
         freedLockedAtStart_ = NativeMemoryStatistics().freedWhileLocked;
+        ASSERT_GT(OverlapFramesPerThread(), 0) << "REVEAL_OVERLAP_FRAMES must be a positive integer";
     }
     void TearDown() override {
         EXPECT_EQ(NativeMemoryStatistics().outstandingBlocks, blocksAtStart_) << "scratch block leaked";
@@ -40,8 +40,9 @@ protected:
     }
 
     static OverlapOutcome Render(std::vector<ApplyEffectEntry> entries) {
-        const OverlapOutcome outcome = RenderOverlapping({kThreads, kFramesPerThread, kSeed, std::move(entries)});
-        EXPECT_EQ(outcome.framesRendered, kThreads * kFramesPerThread);
+        const int framesPerThread = OverlapFramesPerThread();
+        const OverlapOutcome outcome = RenderOverlapping({kThreads, framesPerThread, kSeed, std::move(entries)});
+        EXPECT_EQ(outcome.framesRendered, kThreads * framesPerThread);
         EXPECT_EQ(outcome.framesDifferent, 0) << "first: " << outcome.firstDifference;
         return outcome;
     }

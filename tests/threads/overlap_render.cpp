@@ -3,6 +3,7 @@
 #include <atomic>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "tests/support/host_frames.h"
@@ -112,6 +113,16 @@ OverlapOutcome RenderOverlapping(const OverlapPlan& plan) {
         outcome.firstDifference = text;
     }
     return outcome;
+}
+
+int OverlapFramesPerThread() {
+    constexpr int kDefaultFrames = 100;
+    const char* text = std::getenv("REVEAL_OVERLAP_FRAMES");
+    if (text == nullptr || *text == '\0') return kDefaultFrames;
+    char* end = nullptr;
+    const long frames = std::strtol(text, &end, 10);
+    if (*end != '\0' || frames < 1 || frames > 1000000) return 0;
+    return int(frames);
 }
 
 long FramesThatDiffer(const OverlapOutcome& a, const OverlapOutcome& b) {

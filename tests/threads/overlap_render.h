@@ -38,5 +38,9 @@ struct OverlapOutcome {
 
 OverlapOutcome RenderOverlapping(const OverlapPlan& plan);
 
+// Frames each thread renders: REVEAL_OVERLAP_FRAMES when set (for long runs
+// by hand), else 100; 0 when the variable holds no positive integer.
+int OverlapFramesPerThread();
+
 // Number of frames whose lone destinations differ between two outcomes.
 long FramesThatDiffer(const OverlapOutcome& a, const OverlapOutcome& b);
