@@ -6,7 +6,11 @@
 #include <system_error>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+
+#include "tools/zebhost/windows_command_line.h"
+#else
 #include "tools/zebhost/child_process.h"
 #endif
 
@@ -15,14 +19,9 @@ namespace {
 #ifdef _WIN32
 constexpr char kPathSeparator = ';';
 constexpr const char* kProgramSuffix = ".exe";
-constexpr const char* kDiscard = "NUL";
 #else
 constexpr char kPathSeparator = ':';
 constexpr const char* kProgramSuffix = "";
-#endif
-
-#ifdef _WIN32
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 #endif
 
 }  // namespace
@@ -53,7 +52,6 @@ bool EncodeVideo(const std::string& ffmpeg, const std::string& framePattern, int
                  double fps, const std::string& temporaryPath, std::string* error) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%g", fps);
-#ifndef _WIN32
     // An argument list, so that no folder name is read as shell syntax.
     std::vector<std::string> args = {"-nostdin", "-y", "-loglevel", "error", "-framerate", rate,
                                      "-i", "file:" + framePattern, "-frames:v",
@@ -61,19 +59,18 @@ bool EncodeVideo(const std::string& ffmpeg, const std::string& framePattern, int
                                      // H.264 in 4:2:0 needs even sides; pad odd ones by a pixel.
                                      "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264",
                                      "-pix_fmt", "yuv420p", "-f", "mp4", "file:" + temporaryPath};
+#ifndef _WIN32
     ChildProcess child;
     if (!StartChild(ffmpeg, args, ChildPipes::None, &child, error)) return false;
     int status = FinishChild(&child);
 #else
-    // H.264 in 4:2:0 needs even sides; pad odd ones by a pixel.
-    std::string command = Quoted(ffmpeg) + " -nostdin -y -loglevel error -framerate " + rate +
-                          " -i " + Quoted(framePattern) + " -frames:v " +
-                          std::to_string(frameCount) +
-                          " -vf \"pad=ceil(iw/2)*2:ceil(ih/2)*2\" -c:v libx264 -pix_fmt yuv420p"
-                          " -f mp4 " + Quoted(temporaryPath) + " >" + kDiscard + " 2>&1";
-    // cmd.exe strips one pair of quotes around the whole command.
-    command = "\"" + command + "\"";
-    int status = std::system(command.c_str());
+    // _spawnv joins its arguments with spaces and runs no shell.
+    std::vector<std::string> quoted = {QuotedWindowsArgument(ffmpeg)};
+    for (const std::string& arg : args) quoted.push_back(QuotedWindowsArgument(arg));
+    std::vector<const char*> argv;
+    for (const std::string& arg : quoted) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    int status = static_cast<int>(_spawnv(_P_WAIT, ffmpeg.c_str(), argv.data()));
 #endif
     if (status != 0) {
         *error = "ffmpeg failed (status " + std::to_string(status) + "), no MP4 preview";
