@@ -259,18 +259,17 @@ bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const Eff
 bool RunTransition(const HostOptions& options, const TransitionPlan& plan,
                    const EffectModule& module, std::string* error) {
     RunState state;
+    bool ok = false;
     try {
-        bool ok = RunFrames(options, plan, module, &state, error);
-        CloseClipReader(&state.outgoing);
-        CloseClipReader(&state.incoming);
-        return ok;
+        ok = RunFrames(options, plan, module, &state, error);
     } catch (const std::bad_alloc&) {
-        CloseClipReader(&state.outgoing);
-        CloseClipReader(&state.incoming);
         EndProgressBar(&state.bar);
         DiscardOutputs(&state.outputs);
         *error = "out of memory for frames of " + std::to_string(plan.width) + "x" +
                  std::to_string(plan.height);
-        return false;
     }
+    // After an error or a throw the decoders may still be running.
+    CloseClipReader(&state.outgoing);
+    CloseClipReader(&state.incoming);
+    return ok;
 }
