@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/zebhost/split_text.h"
+
 namespace {
 
 bool ParseInteger(const std::string& text, long* value) {
@@ -31,14 +33,7 @@ bool ParseReal(const std::string& text, double* value) {
 // Splits "a<separator>b<separator>..." into exactly count parts.
 bool SplitExactly(const std::string& text, char separator, std::size_t count,
                   std::vector<std::string>* parts) {
-    parts->clear();
-    std::size_t start = 0;
-    while (true) {
-        std::size_t found = text.find(separator, start);
-        parts->push_back(text.substr(start, found - start));
-        if (found == std::string::npos) break;
-        start = found + 1;
-    }
+    *parts = SplitText(text, separator);
     return parts->size() == count;
 }
 

@@ -6,20 +6,10 @@
 #include <vector>
 
 #include "tools/zebhost/child_process.h"
+#include "tools/zebhost/split_text.h"
 #include "tools/zebhost/video_preview.h"
 
 namespace {
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t found = text.find(separator, start);
-        parts.push_back(text.substr(start, found - start));
-        if (found == std::string::npos) return parts;
-        start = found + 1;
-    }
-}
 
 // "30000/1001", "25/1" or "25"; 0 when it is none of these.
 double RateValue(const std::string& text) {
@@ -75,9 +65,9 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
     *info = VideoInfo{};
     bool video = false;
     double videoSeconds = 0;  // the video stream's own length, when the file gives it
-    for (const std::string& line : Split(result.output, '\n')) {
+    for (const std::string& line : SplitText(result.output, '\n')) {
         std::string type, width, height, averageRate, rate, duration, rotation;
-        for (const std::string& field : Split(line, '|')) {
+        for (const std::string& field : SplitText(line, '|')) {
             std::size_t equals = field.find('=');
             if (equals == std::string::npos) continue;
             std::string key = field.substr(0, equals), value = field.substr(equals + 1);
