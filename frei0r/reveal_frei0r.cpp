@@ -71,20 +71,19 @@ struct RevealInstance {
 // Keeps every pixel count and byte offset well inside 32 and 64 bits.
 constexpr unsigned int kLargestSide = 32768;
 
-bool IsDoubleParam(int index) {
-    return index == kParamPosition || index == kParamCentreX || index == kParamCentreY || index == kParamSoftEdge;
-}
-
-double& DoubleParam(RevealInstance& instance, int index) {
+// The instance's value of a double parameter; null for the other indices.
+double* DoubleParam(RevealInstance& instance, int index) {
     switch (index) {
+    case kParamPosition:
+        return &instance.position;
     case kParamCentreX:
-        return instance.centreX;
+        return &instance.centreX;
     case kParamCentreY:
-        return instance.centreY;
+        return &instance.centreY;
     case kParamSoftEdge:
-        return instance.softEdge;
+        return &instance.softEdge;
     default:
-        return instance.position;
+        return nullptr;
     }
 }
 
@@ -185,8 +184,8 @@ REVEAL_FREI0R_EXPORT void f0r_destruct(f0r_instance_t instance) { delete static_
 
 REVEAL_FREI0R_EXPORT void f0r_set_param_value(f0r_instance_t handle, f0r_param_t param, int index) {
     RevealInstance& instance = *static_cast<RevealInstance*>(handle);
-    if (IsDoubleParam(index)) {
-        DoubleParam(instance, index) = ClampParam(index, *static_cast<const f0r_param_double*>(param));
+    if (double* value = DoubleParam(instance, index)) {
+        *value = ClampParam(index, *static_cast<const f0r_param_double*>(param));
     } else if (index == kParamReverse) {
         instance.reverse = *static_cast<const f0r_param_bool*>(param) >= 0.5;
     } else if (index == kParamRenderer) {
@@ -199,8 +198,8 @@ REVEAL_FREI0R_EXPORT void f0r_set_param_value(f0r_instance_t handle, f0r_param_t
 
 REVEAL_FREI0R_EXPORT void f0r_get_param_value(f0r_instance_t handle, f0r_param_t param, int index) {
     RevealInstance& instance = *static_cast<RevealInstance*>(handle);
-    if (IsDoubleParam(index)) {
-        *static_cast<f0r_param_double*>(param) = DoubleParam(instance, index);
+    if (const double* value = DoubleParam(instance, index)) {
+        *static_cast<f0r_param_double*>(param) = *value;
     } else if (index == kParamReverse) {
         *static_cast<f0r_param_bool*>(param) = instance.reverse ? 1.0 : 0.0;
     } else if (index == kParamRenderer) {

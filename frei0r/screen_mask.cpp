@@ -23,20 +23,19 @@ void ReverseRows(std::uint8_t* mask, std::int32_t width, std::int32_t height) {
         std::swap_ranges(mask + top * rowBytes, mask + (top + 1) * rowBytes, mask + bottom * rowBytes);
 }
 
-}  // namespace
-
-RendererChoice ResolveRendererChoice(RendererChoice choice) {
-    if (choice != RendererChoice::Automatic) return choice;
-    return ProcessorHasSse() ? RendererChoice::Sse : RendererChoice::Fpu;
+// The renderer a choice stands for: automatic is the processor's.
+Renderer ResolveRendererChoice(RendererChoice choice) {
+    if (choice == RendererChoice::Automatic) return ProcessorHasSse() ? Renderer::Sse : Renderer::Fpu;
+    return choice == RendererChoice::Sse ? Renderer::Sse : Renderer::Fpu;
 }
+
+}  // namespace
 
 void BuildScreenMask(const ScreenMaskRequest& request, std::uint8_t* mask) {
     // The mask's centreY counts from its last row, which is the picture's
     // top edge: the same sense as a top-down y.
     const MaskRequest plain{request.width,   request.height,  request.progress,
                             request.centreX, request.centreY, request.reverse};
-    const Renderer renderer =
-        ResolveRendererChoice(request.renderer) == RendererChoice::Sse ? Renderer::Sse : Renderer::Fpu;
-    BuildMask(MaskKernelOf(renderer, Evaluation::Fast), plain, mask);
+    BuildMask(MaskKernelOf(ResolveRendererChoice(request.renderer), Evaluation::Fast), plain, mask);
     ReverseRows(mask, request.width, request.height);
 }

@@ -19,9 +19,6 @@ struct ScreenMaskRequest {
     RendererChoice renderer;
 };
 
-// Automatic resolved to the processor's renderer.
-RendererChoice ResolveRendererChoice(RendererChoice choice);
-
 // Writes width x height bytes, row 0 at the top of the picture: 0xFF where
 // the outgoing clip shows, 0x00 where the incoming one does. The bytes are
 // those the .zeb builds for the same region, its bottom-up rows reversed.
