@@ -4,11 +4,16 @@
 // the plain caller's frame and get its own state back.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/floating_point_state.h"
+#include "tests/support/mask_cases.h"
 
 struct CallerState {
     std::string name;
@@ -113,3 +118,43 @@ FloatingPointState CallUnder(const CallerState& caller, Call call) {
 }
 
 inline FloatingPointState StateOf(const CallerState& caller) { return {caller.x87ControlWord, caller.mxcsr}; }
+
+// The records rendered from every state: the compared records, and one whose
+// mask a directed rounding of the x87 unit changes on both renderers of the
+// DLL (down, up and toward zero each move one pixel of it on the SSE path,
+// down one on the FPU path).
+inline const std::vector<MaskRecord>& CallerStateRecords() {
+    static const std::vector<MaskRecord> records = [] {
+        std::vector<MaskRecord> list = ComparedMaskRecords();
+        list.push_back({320, 240, 0.72f, 0.7f, 0.2f, 0});
+        return list;
+    }();
+    return records;
+}
+
+// A frame, and the state its call left.
+struct RenderedFrame {
+    std::vector<std::uint8_t> bytes;
+    FloatingPointState left;
+};
+
+// Renders every record of CallerStateRecords() with render(state, record),
+// from the plain caller's state and from the caller's, and fails the
+// current test for each frame that differs (saying how many bytes) and for
+// each call that left the caller another state.
+template <typename Render>
+void ExpectPlainFramesUnder(const CallerState& caller, Render render) {
+    const std::vector<MaskRecord>& records = CallerStateRecords();
+    int differing = 0;
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const std::vector<std::uint8_t> plain = render(PlainCallerState(), records[index]).bytes;
+        const RenderedFrame rendered = render(caller, records[index]);
+        EXPECT_EQ(rendered.left, StateOf(caller)) << "caller's state not restored after " << records[index];
+        if (rendered.bytes == plain) continue;
+        ++differing;
+        long bytes = rendered.bytes.size() == plain.size() ? 0 : -1;
+        for (std::size_t at = 0; bytes >= 0 && at < rendered.bytes.size(); ++at) bytes += rendered.bytes[at] != plain[at];
+        ADD_FAILURE() << records[index] << ": " << bytes << " bytes differ from the plain caller's frame";
+    }
+    EXPECT_EQ(differing, 0) << "frames of " << records.size() << " differ";
+}
