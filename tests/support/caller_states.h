@@ -119,14 +119,15 @@ FloatingPointState CallUnder(const CallerState& caller, Call call) {
 
 inline FloatingPointState StateOf(const CallerState& caller) { return {caller.x87ControlWord, caller.mxcsr}; }
 
-// The records rendered from every state: the compared records, and one whose
-// mask a directed rounding of the x87 unit changes on both renderers of the
-// DLL (down, up and toward zero each move one pixel of it on the SSE path,
-// down one on the FPU path).
+// The records rendered from every state: the compared records, and two that
+// show a rounding the others miss. Down, up and toward zero on the x87 unit
+// each move one pixel of the first on the DLL's SSE path (down also on its
+// FPU path); MXCSR rounding up changes the second's SSE mask in the DLL.
 inline const std::vector<MaskRecord>& CallerStateRecords() {
     static const std::vector<MaskRecord> records = [] {
         std::vector<MaskRecord> list = ComparedMaskRecords();
         list.push_back({320, 240, 0.72f, 0.7f, 0.2f, 0});
+        list.push_back({316, 216, 0.4925f, 0.49f, 0.8f, 1});
         return list;
     }();
     return records;
