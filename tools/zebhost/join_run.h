@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tools/zebhost/effect_module.h"
-#include "tools/zebhost/options.h"
+#include "tools/zebhost/module/effect_module.h"
+#include "tools/zebhost/cli/options.h"
 #include "tools/zebhost/transition_plan.h"
 
 // Checks the output file's name and folder before anything runs.

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "tools/zebhost/effect_module.h"
+#include "tools/zebhost/module/effect_module.h"
 #ifndef _WIN32
 #include "tools/zebhost/join_run.h"
-#include "tools/zebhost/stop_signals.h"
+#include "tools/zebhost/cli/stop_signals.h"
 #endif
-#include "tools/zebhost/options.h"
+#include "tools/zebhost/cli/options.h"
 #include "tools/zebhost/transition_plan.h"
 #include "tools/zebhost/transition_run.h"
 

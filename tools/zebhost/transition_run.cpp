@@ -4,14 +4,14 @@
 #include <new>
 #include <cstdio>
 
-#include "tools/zebhost/contact_sheet.h"
-#include "tools/zebhost/dib_frame.h"
-#include "tools/zebhost/image_file.h"
-#include "tools/zebhost/output_files.h"
-#include "tools/zebhost/progress_bar.h"
-#include "tools/zebhost/video_preview.h"
+#include "tools/zebhost/output/contact_sheet.h"
+#include "tools/zebhost/module/dib_frame.h"
+#include "tools/zebhost/images/image_file.h"
+#include "tools/zebhost/output/output_files.h"
+#include "tools/zebhost/cli/progress_bar.h"
+#include "tools/zebhost/video/video_preview.h"
 #ifndef _WIN32
-#include "tools/zebhost/video_decoder.h"
+#include "tools/zebhost/video/video_decoder.h"
 #endif
 
 namespace {

@@ -1,0 +1,80 @@
+#include "tools/zebhost/video/video_preview.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <process.h>
+
+#include "tools/zebhost/video/windows_command_line.h"
+#else
+#include "tools/zebhost/video/child_process.h"
+#endif
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kPathSeparator = ';';
+constexpr const char* kProgramSuffix = ".exe";
+#else
+constexpr char kPathSeparator = ':';
+constexpr const char* kProgramSuffix = "";
+#endif
+
+}  // namespace
+
+bool FindOnPath(const std::string& program, std::string* path) {
+    const char* searchPath = std::getenv("PATH");
+    if (searchPath == nullptr) return false;
+    std::string folders = searchPath;
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(kPathSeparator, start);
+        if (end == std::string::npos) end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        if (!folder.empty()) {
+            std::filesystem::path candidate = std::filesystem::path(folder) / (program + kProgramSuffix);
+            std::error_code code;
+            if (std::filesystem::is_regular_file(candidate, code)) {
+                *path = candidate.string();
+                return true;
+            }
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+bool EncodeVideo(const std::string& ffmpeg, const std::string& framePattern, int frameCount,
+                 double fps, const std::string& temporaryPath, std::string* error) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%g", fps);
+    // An argument list, so that no folder name is read as shell syntax.
+    std::vector<std::string> args = {"-nostdin", "-y", "-loglevel", "error", "-framerate", rate,
+                                     "-i", "file:" + framePattern, "-frames:v",
+                                     std::to_string(frameCount),
+                                     // H.264 in 4:2:0 needs even sides; pad odd ones by a pixel.
+                                     "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264",
+                                     "-pix_fmt", "yuv420p", "-f", "mp4", "file:" + temporaryPath};
+#ifndef _WIN32
+    ChildProcess child;
+    if (!StartChild(ffmpeg, args, ChildPipes::None, &child, error)) return false;
+    int status = FinishChild(&child);
+#else
+    // _spawnv joins its arguments with spaces and runs no shell.
+    std::vector<std::string> quoted = {QuotedWindowsArgument(ffmpeg)};
+    for (const std::string& arg : args) quoted.push_back(QuotedWindowsArgument(arg));
+    std::vector<const char*> argv;
+    for (const std::string& arg : quoted) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    int status = static_cast<int>(_spawnv(_P_WAIT, ffmpeg.c_str(), argv.data()));
+#endif
+    if (status != 0) {
+        *error = "ffmpeg failed (status " + std::to_string(status) + "), no MP4 preview";
+        return false;
+    }
+    return true;
+}
