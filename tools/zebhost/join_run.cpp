@@ -191,6 +191,8 @@ bool CheckJoinOutput(const std::string& path, const TransitionPlan& plan, std::s
     return true;
 }
 
+bool JoinAvailable(std::string*) { return true; }
+
 bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
              std::string* error) {
     Clock::time_point start = Clock::now();
