@@ -196,7 +196,7 @@ bool JoinAvailable(std::string*) { return true; }
 bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
              std::string* error) {
     Clock::time_point start = Clock::now();
-    const std::string& out = options.outDir;
+    const std::string& out = options.outputFile;
     const std::string temporary = TemporaryName(out);
     JoinState state;
     bool ok = false;

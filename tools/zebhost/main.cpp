@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     if (options.join && !JoinAvailable(&error)) return Fail(error);
     TransitionPlan plan;
     if (!PlanTransition(options, &plan, &error)) return Fail(error);
-    if (options.join && !CheckJoinOutput(options.outDir, plan, &error)) return Fail(error);
+    if (options.join && !CheckJoinOutput(options.outputFile, plan, &error)) return Fail(error);
 
     // The CPU library reads the override on every call; set it before the
     // module and its imports are loaded all the same.

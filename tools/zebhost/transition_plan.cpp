@@ -150,6 +150,6 @@ bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::strin
     record.maskParam = options.softEdge;
     record.centerX = options.centreX;
     record.centerY = options.centreY;
-    plan->writeFiles = !options.timing || options.outDirGiven;
+    plan->writeFiles = !options.timing || options.outGiven;
     return true;
 }

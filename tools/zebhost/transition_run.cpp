@@ -180,7 +180,7 @@ void PrintTiming(const FrameTimes& total, int frameCount) {
 bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
                RunState* state, std::string* error) {
     Clock::time_point runStart = Clock::now();
-    Folders folders = FolderNames(options.outDir);
+    Folders folders = FolderNames(options.outputFolder);
     if (options.masks) {
         FillDibFrame(&state->white, plan.width, plan.height, 255, 255, 255);
         FillDibFrame(&state->black, plan.width, plan.height, 0, 0, 0);
@@ -231,7 +231,7 @@ bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const Eff
                               : ", no files written";
     std::printf("rendered %d frames of %dx%d, region %dx%d, renderer %s, in %.2f s%s\n",
                 plan.frameCount, plan.width, plan.height, plan.record.regionWidth,
-                plan.record.regionHeight, RendererName(options.renderer), seconds,
+                plan.record.regionHeight, NameOfRendererChoice(options.renderer), seconds,
                 written.c_str());
     if (options.timing) PrintTiming(state->total, plan.frameCount);
     if (plan.writeFiles) std::printf("contact sheet: %s\n", folders.contactSheet.c_str());

@@ -98,17 +98,9 @@ bool ParseRegion(const std::string& text, HostOptions* options, std::string* err
 }
 
 bool ParseRenderer(const std::string& text, HostOptions* options, std::string* error) {
-    if (text == "auto") {
-        options->renderer = RendererChoice::Auto;
-    } else if (text == "sse") {
-        options->renderer = RendererChoice::Sse;
-    } else if (text == "fpu") {
-        options->renderer = RendererChoice::Fpu;
-    } else {
-        *error = "--renderer: unknown renderer '" + text + "' (auto, sse or fpu)";
-        return false;
-    }
-    return true;
+    if (RendererChoiceNamed(text.c_str(), &options->renderer)) return true;
+    *error = "--renderer: unknown renderer '" + text + "' (auto, sse or fpu)";
+    return false;
 }
 
 bool ParsePositiveReal(const std::string& option, const std::string& text, double high,
@@ -226,8 +218,8 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
                 *error = "--out needs a folder name";
                 ok = false;
             }
-            options->outDir = value;
-            options->outDirGiven = true;
+            (options->join ? options->outputFile : options->outputFolder) = value;
+            options->outGiven = true;
         }
         if (!ok) return false;
     }
@@ -241,7 +233,7 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
             *error = "join needs two clips: zebhost join OUTGOING INCOMING --out FILE";
             return false;
         }
-        if (!options->outDirGiven) {
+        if (options->outputFile.empty()) {
             *error = "join needs --out FILE, the video to write (.mp4, .mov or .mkv)";
             return false;
         }
@@ -269,15 +261,6 @@ bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCoun
     }
     *frameCount = static_cast<int>(frames);
     return true;
-}
-
-const char* RendererName(RendererChoice renderer) {
-    switch (renderer) {
-        case RendererChoice::Sse: return "sse";
-        case RendererChoice::Fpu: return "fpu";
-        case RendererChoice::Auto: break;
-    }
-    return "auto";
 }
 
 const char* UsageText() {

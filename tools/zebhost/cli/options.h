@@ -3,9 +3,8 @@
 
 #include <string>
 
+#include "render/renderer_choice.h"
 #include "tools/zebhost/images/fit_mode.h"
-
-enum class RendererChoice { Auto, Sse, Fpu };
 
 struct HostOptions {
     // "zebhost join A B": one finished video from two clips, written to --out.
@@ -46,10 +45,12 @@ struct HostOptions {
     int regionWidth = 0;
     int regionHeight = 0;
 
-    RendererChoice renderer = RendererChoice::Auto;
+    RendererChoice renderer = RendererChoice::Automatic;
 
-    std::string outDir = "out/zebhost";
-    bool outDirGiven = false;
+    // --out names a folder for the transition's files, a file for a join.
+    std::string outputFolder = "out/zebhost";
+    std::string outputFile;
+    bool outGiven = false;
     bool masks = false;
     bool video = true;
     bool timing = false;
@@ -63,8 +64,6 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
 // The transition's frames: --frames, or --duration at fps.
 bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount,
                           std::string* error);
-
-const char* RendererName(RendererChoice renderer);
 
 // The --help text.
 const char* UsageText();
