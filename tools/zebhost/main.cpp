@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!ParseOptions(argc, argv, &options, &error)) return Fail(error);
     if (options.help) {
-        std::fputs(UsageText(), stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
 

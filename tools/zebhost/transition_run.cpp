@@ -180,7 +180,7 @@ void PrintTiming(const FrameTimes& total, int frameCount) {
 bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
                RunState* state, std::string* error) {
     Clock::time_point runStart = Clock::now();
-    Folders folders = FolderNames(options.outputFolder);
+    Folders folders = FolderNames(options.outputFolder.value_or(kDefaultOutputFolder));
     if (options.masks) {
         FillDibFrame(&state->white, plan.width, plan.height, 255, 255, 255);
         FillDibFrame(&state->black, plan.width, plan.height, 0, 0, 0);
