@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "tests/host_program/host_fixture.h"
-#include "tools/zebhost/bmp_check.h"
-#include "tools/zebhost/image_file.h"
+#include "tools/zebhost/images/bmp_check.h"
+#include "tools/zebhost/images/image_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "tools/zebhost/dib_frame.h"
+#include "tools/zebhost/module/dib_frame.h"
 
 namespace {
 

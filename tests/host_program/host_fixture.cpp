@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "tools/zebhost/image_file.h"
-#include "tools/zebhost/output_files.h"
+#include "tools/zebhost/images/image_file.h"
+#include "tools/zebhost/output/output_files.h"
 
 Picture OutgoingClipPicture(int width, int height) {
     Picture picture;

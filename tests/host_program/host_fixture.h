@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/host_program/zebhost_runner.h"
-#include "tools/zebhost/picture.h"
+#include "tools/zebhost/images/picture.h"
 
 constexpr int kClipWidth = 64;
 constexpr int kClipHeight = 48;

@@ -19,8 +19,8 @@
 
 #include "tests/host_program/host_fixture.h"
 #include "tests/host_program/test_videos.h"
-#include "tools/zebhost/output_files.h"
-#include "tools/zebhost/video_decoder.h"
+#include "tools/zebhost/output/output_files.h"
+#include "tools/zebhost/video/video_decoder.h"
 
 namespace {
 

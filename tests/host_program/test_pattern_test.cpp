@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tools/zebhost/test_pattern.h"
+#include "tools/zebhost/images/test_pattern.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/zebhost/picture.h"
+#include "tools/zebhost/images/picture.h"
 
 // Encodes duration seconds of an ffmpeg test source ("testsrc=size=64x48:rate=25")
 // losslessly (FFV1 in Matroska), with a 440 Hz tone when withTone is set.

@@ -1,4 +1,4 @@
-#include "tools/zebhost/windows_command_line.h"
+#include "tools/zebhost/video/windows_command_line.h"
 
 #include <gtest/gtest.h>
 

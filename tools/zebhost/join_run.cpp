@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tools/zebhost/dib_frame.h"
-#include "tools/zebhost/frame_call.h"
-#include "tools/zebhost/output_files.h"
-#include "tools/zebhost/progress_bar.h"
-#include "tools/zebhost/stop_signals.h"
-#include "tools/zebhost/video_decoder.h"
-#include "tools/zebhost/video_encoder.h"
+#include "tools/zebhost/module/dib_frame.h"
+#include "tools/zebhost/module/frame_call.h"
+#include "tools/zebhost/output/output_files.h"
+#include "tools/zebhost/cli/progress_bar.h"
+#include "tools/zebhost/cli/stop_signals.h"
+#include "tools/zebhost/video/video_decoder.h"
+#include "tools/zebhost/video/video_encoder.h"
 
 namespace fs = std::filesystem;
 
@@ -191,10 +191,12 @@ bool CheckJoinOutput(const std::string& path, const TransitionPlan& plan, std::s
     return true;
 }
 
+bool JoinAvailable(std::string*) { return true; }
+
 bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
              std::string* error) {
     Clock::time_point start = Clock::now();
-    const std::string& out = options.outDir;
+    const std::string& out = options.outputFile;
     const std::string temporary = TemporaryName(out);
     JoinState state;
     bool ok = false;

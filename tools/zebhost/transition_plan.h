@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "tools/zebhost/clip_source.h"
-#include "tools/zebhost/frame_call.h"
-#include "tools/zebhost/options.h"
+#include "tools/zebhost/video/clip_source.h"
+#include "tools/zebhost/module/frame_call.h"
+#include "tools/zebhost/cli/options.h"
 
 struct TransitionPlan {
     ClipSource outgoing;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tools/zebhost/effect_module.h"
-#include "tools/zebhost/options.h"
+#include "tools/zebhost/module/effect_module.h"
+#include "tools/zebhost/cli/options.h"
 #include "tools/zebhost/transition_plan.h"
 
 // Renders and writes the transition; prints the summary line, the contact

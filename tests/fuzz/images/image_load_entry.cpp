@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/fuzz/invariant.h"
-#include "tools/zebhost/image_file.h"
+#include "tools/zebhost/images/image_file.h"
 
 namespace {
 

@@ -1,0 +1,11 @@
+// Ctrl-C (SIGINT) and SIGTERM during a join: the handler only records the
+// signal; the frame loop sees it, stops the ffmpeg children and removes what
+// it wrote. The Windows build records none (stop_signals_unavailable.cpp).
+#pragma once
+
+// Records SIGINT and SIGTERM from now on instead of dying at once.
+void CatchStopSignals();
+// Puts back what the two signals did before CatchStopSignals.
+void ReleaseStopSignals();
+// The signal that asked us to stop, or 0.
+int StopSignalReceived();

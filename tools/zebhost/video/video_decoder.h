@@ -1,0 +1,40 @@
+// A video clip's frames, decoded by ffmpeg at the frame size and rate and
+// read from a pipe as raw RGB pictures, one after another. The Windows build
+// links video_decoder_unavailable.cpp, whose decoder never opens.
+#pragma once
+
+#include <string>
+
+#include "tools/zebhost/video/child_process.h"
+#include "tools/zebhost/images/fit_mode.h"
+#include "tools/zebhost/images/picture.h"
+
+struct VideoFrameFormat {
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    int width = 0;
+    int height = 0;
+    std::string rateText;
+    FitMode fit = FitMode::Fit;
+};
+
+struct VideoDecoder {
+    ChildProcess child;
+    int width = 0;
+    int height = 0;
+    int framesRead = 0;
+};
+
+// ffmpeg's filter chain from the clip to frames of the format: the rate,
+// the scale, the bars or the crop, and RGB.
+std::string VideoFilterChain(const VideoFrameFormat& format);
+
+// Starts decoding path from startSeconds.
+bool OpenVideoDecoder(const std::string& ffmpeg, const std::string& path, double startSeconds,
+                      const VideoFrameFormat& format, VideoDecoder* decoder, std::string* error);
+
+// The next frame; false at the end of the clip.
+bool ReadVideoFrame(VideoDecoder* decoder, Picture* picture);
+
+// Stops ffmpeg, whether or not every frame was read.
+void CloseVideoDecoder(VideoDecoder* decoder);
