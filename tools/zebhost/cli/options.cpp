@@ -10,6 +10,22 @@
 
 namespace {
 
+enum class OptionGroup { Clips, Transition, Output };
+
+// One option, written once: its names, its value, how the value is checked
+// and stored, and its help.
+struct OptionRow {
+    const char* name;       // "--centre"
+    const char* otherName;  // another spelling ("--center", "-h"), or null
+    const char* value;      // what the value looks like ("X,Y"), or null for a flag
+    OptionGroup group;
+    const char* help;       // one paragraph; --help wraps it
+    // Checks value and stores it; false with a one-line error. given is the
+    // name as typed.
+    bool (*store)(const std::string& given, const std::string& value, HostOptions* options,
+                  std::string* error);
+};
+
 bool ParseInteger(const std::string& text, long* value) {
     if (text.empty()) return false;
     errno = 0;
@@ -112,23 +128,22 @@ bool ParseFrameRate(const std::string& text, FrameRate* rate) {
 // Each Store* checks one option's value and keeps it; given is the option's
 // name as typed, for the error.
 
-bool StoreOutgoing(const std::string& given, const std::string& value, HostOptions* options,
-                   std::string* error) {
-    if (options->join) {
-        *error = "join takes its clips as 'zebhost join OUTGOING INCOMING', not " + given;
-        return false;
-    }
-    options->outgoing = value;
+// A flag: the option sets one field.
+template <bool HostOptions::*field, bool value>
+bool StoreFlag(const std::string&, const std::string&, HostOptions* options, std::string*) {
+    options->*field = value;
     return true;
 }
 
-bool StoreIncoming(const std::string& given, const std::string& value, HostOptions* options,
-                   std::string* error) {
+// --outgoing and --incoming; a join names its clips without them.
+template <std::string HostOptions::*clip>
+bool StoreClip(const std::string& given, const std::string& value, HostOptions* options,
+               std::string* error) {
     if (options->join) {
         *error = "join takes its clips as 'zebhost join OUTGOING INCOMING', not " + given;
         return false;
     }
-    options->incoming = value;
+    options->*clip = value;
     return true;
 }
 
@@ -216,11 +231,6 @@ bool StoreCentre(const std::string& given, const std::string& value, HostOptions
     return true;
 }
 
-bool StoreReverse(const std::string&, const std::string&, HostOptions* options, std::string*) {
-    options->reverse = true;
-    return true;
-}
-
 bool StoreSoftEdge(const std::string&, const std::string& value, HostOptions* options,
                    std::string* error) {
     return IntegerInRange("--soft-edge", value, 0, 255, &options->softEdge, error);
@@ -275,35 +285,15 @@ bool StoreOut(const std::string&, const std::string& value, HostOptions* options
     return true;
 }
 
-bool StoreMasks(const std::string&, const std::string&, HostOptions* options, std::string*) {
-    options->masks = true;
-    return true;
-}
-
-bool StoreNoVideo(const std::string&, const std::string&, HostOptions* options, std::string*) {
-    options->video = false;
-    return true;
-}
-
-bool StoreTiming(const std::string&, const std::string&, HostOptions* options, std::string*) {
-    options->timing = true;
-    return true;
-}
-
-bool StoreHelp(const std::string&, const std::string&, HostOptions* options, std::string*) {
-    options->help = true;
-    return true;
-}
-
 using Group = OptionGroup;
 
 const OptionRow kOptionRows[] = {
     {"--outgoing", nullptr, "PATH|PATTERN", Group::Clips,
      "the outgoing clip: a video file (native build), a still image (PNG, JPEG, BMP) or a numbered "
      "sequence such as frames/%04d.png, numbered from 0 or 1",
-     StoreOutgoing},
+     StoreClip<&HostOptions::outgoing>},
     {"--incoming", nullptr, "PATH|PATTERN", Group::Clips, "the incoming clip, of the same kinds",
-     StoreIncoming},
+     StoreClip<&HostOptions::incoming>},
     {"--outgoing-start", nullptr, "S", Group::Clips,
      "where in the outgoing video the transition starts, in seconds (default: so that it ends with "
      "the clip)",
@@ -327,7 +317,7 @@ const OptionRow kOptionRows[] = {
      "0.5,0.5)",
      StoreCentre},
     {"--reverse", nullptr, nullptr, Group::Transition, "the shape closes around the centre instead",
-     StoreReverse},
+     StoreFlag<&HostOptions::reverse, true>},
     {"--soft-edge", nullptr, "N", Group::Transition,
      "feather the outline N pixels into each side through the host's mask transform (maskParam, "
      "0..255)",
@@ -352,14 +342,15 @@ const OptionRow kOptionRows[] = {
     {"--masks", nullptr, nullptr, Group::Output,
      "also write the masks as greyscale PNGs (white where the outgoing clip shows, black where the "
      "incoming)",
-     StoreMasks},
+     StoreFlag<&HostOptions::masks, true>},
     {"--no-video", nullptr, nullptr, Group::Output,
-     "no MP4 preview (made only when ffmpeg is on PATH)", StoreNoVideo},
+     "no MP4 preview (made only when ffmpeg is on PATH)",
+     StoreFlag<&HostOptions::video, false>},
     {"--timing", nullptr, nullptr, Group::Output,
      "print milliseconds per frame and frames per second of the module call and of the whole frame; "
      "writes no files unless --out is given; with join, where the time went",
-     StoreTiming},
-    {"--help", "-h", nullptr, Group::Output, "this text", StoreHelp},
+     StoreFlag<&HostOptions::timing, true>},
+    {"--help", "-h", nullptr, Group::Output, "this text", StoreFlag<&HostOptions::help, true>},
 };
 
 const OptionRow* FindOption(const std::string& name) {
@@ -423,8 +414,6 @@ std::string RateText(FrameRate rate) {
     std::string text = std::to_string(rate.numerator);
     return rate.denominator == 1 ? text : text + "/" + std::to_string(rate.denominator);
 }
-
-OptionTable Options() { return {kOptionRows, sizeof kOptionRows / sizeof kOptionRows[0]}; }
 
 bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* error) {
     int first = 1;
