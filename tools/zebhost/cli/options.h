@@ -1,5 +1,5 @@
-// zebhost's command line: the options record, filled from one table of
-// options (options.cpp) that also prints --help and the README's table.
+// zebhost's command line: the options record, and the parsing that fills it
+// from the table of options (option_table.h).
 #pragma once
 
 #include <optional>
@@ -80,11 +80,6 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
 // The transition's frames: --frames, or --duration at fps.
 bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount,
                           std::string* error);
-
-// The --help text.
-std::string UsageText();
-// The option table as the README shows it, in Markdown.
-std::string OptionTableMarkdown();
 
 // Largest accepted frame side and frame count.
 constexpr int kMaxFrameSide = 4096;
