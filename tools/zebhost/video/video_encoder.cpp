@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <vector>
+
+#include "h264_output_arguments.h"
 
 namespace {
 
@@ -69,9 +72,8 @@ std::vector<std::string> EncoderArguments(const EncoderSettings& settings,
         args.insert(args.end(), {"-c:v", "ffv1", "-pix_fmt", "gbrp"});
         if (HasAnyAudio(settings)) args.insert(args.end(), {"-c:a", "flac"});
     } else {
-        // 4:2:0 needs even sides; pad odd ones by a pixel.
-        args.insert(args.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264",
-                                 "-pix_fmt", "yuv420p", "-movflags", "+faststart"});
+        args.insert(args.end(), std::begin(kH264OutputArguments), std::end(kH264OutputArguments));
+        args.insert(args.end(), {"-movflags", "+faststart"});
         if (HasAnyAudio(settings)) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
     }
     args.insert(args.end(), {"-f", settings.container, "file:" + temporaryPath});
