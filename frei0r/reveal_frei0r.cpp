@@ -37,19 +37,6 @@ enum ParamIndex {
     kParamCount
 };
 
-struct RendererName {
-    RendererChoice renderer;
-    const char* name;
-};
-const RendererName kRendererNames[] = {
-    {RendererChoice::Automatic, "auto"}, {RendererChoice::Sse, "sse"}, {RendererChoice::Fpu, "fpu"}};
-
-const char* NameOfRenderer(RendererChoice renderer) {
-    for (const RendererName& entry : kRendererNames)
-        if (entry.renderer == renderer) return entry.name;
-    return kRendererNames[0].name;
-}
-
 struct RevealInstance {
     std::int32_t width;
     std::int32_t height;
@@ -190,9 +177,7 @@ REVEAL_FREI0R_EXPORT void f0r_set_param_value(f0r_instance_t handle, f0r_param_t
         instance.reverse = *static_cast<const f0r_param_bool*>(param) >= 0.5;
     } else if (index == kParamRenderer) {
         // An unknown name keeps the choice made before.
-        const char* name = *static_cast<const f0r_param_string*>(param);
-        for (const RendererName& entry : kRendererNames)
-            if (name && std::strcmp(name, entry.name) == 0) instance.renderer = entry.renderer;
+        RendererChoiceNamed(*static_cast<const f0r_param_string*>(param), &instance.renderer);
     }
 }
 
@@ -203,7 +188,7 @@ REVEAL_FREI0R_EXPORT void f0r_get_param_value(f0r_instance_t handle, f0r_param_t
     } else if (index == kParamReverse) {
         *static_cast<f0r_param_bool*>(param) = instance.reverse ? 1.0 : 0.0;
     } else if (index == kParamRenderer) {
-        *static_cast<const char**>(param) = NameOfRenderer(instance.renderer);
+        *static_cast<const char**>(param) = NameOfRendererChoice(instance.renderer);
     }
 }
 

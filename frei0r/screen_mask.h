@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-// The user's choice of renderer; automatic means SSE when the processor
-// executes it.
-enum class RendererChoice { Automatic, Sse, Fpu };
+#include "render/renderer_choice.h"
 
 struct ScreenMaskRequest {
     std::int32_t width;

@@ -32,7 +32,9 @@ extern const MaskKernel kPerPixelFpuKernel;
 // One of the four by its names.
 const MaskKernel& MaskKernelOf(Renderer renderer, Evaluation evaluation);
 
-inline const char* RendererName(Renderer renderer) { return renderer == Renderer::Sse ? "Sse" : "Fpu"; }
+// The one spelling of a renderer's name, in test and benchmark names as on
+// the command line (render/renderer_choice.h).
+inline const char* RendererName(Renderer renderer) { return renderer == Renderer::Sse ? "sse" : "fpu"; }
 inline const char* EvaluationName(Evaluation evaluation) {
     return evaluation == Evaluation::Fast ? "Fast" : "PerPixel";
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/zebhost/video/child_process.h"
-#include "tools/zebhost/video/video_preview.h"
+#include "tools/zebhost/video/program_path.h"
 
 int RunFfmpegTool(const std::string& tool, const std::vector<std::string>& args,
                   std::string* output, std::string* errorText) {

@@ -3,24 +3,27 @@
 
 usage: check_layers.py SOURCE_DIR
 
-The rule is the table under "## Layers": one row per folder, naming the
-folders whose headers its files may include ("anything" for no limit).
-Every folder with sources must have a row. An include of a header in
-another folder that its row does not name fails the check, with the file
-and line.
+The rule is the table under "## Layers": one row per room, naming the rooms
+whose headers its files may include ("anything" for no limit). A room is a
+folder (`render/`) or a folder inside one (`tools/zebhost/video/`); a file
+belongs to the deepest room that holds it, so a folder's own files and its
+sub-folders are separate rooms, and a folder split into rooms needs a row
+for each sub-folder. Every source file must belong to a room. An
+include of a header in another room that its row does not name fails the
+check, with the file and line.
 """
 import os
 import re
 import sys
 
-ROW = re.compile(r"^\|\s*`([a-z0-9_]+)/`\s*\|(.*)\|\s*$")
-FOLDER = re.compile(r"`([a-z0-9_]+)/`")
+ROW = re.compile(r"^\|\s*`([a-z0-9_/]+)/`\s*\|(.*)\|\s*$")
+ROOM = re.compile(r"`([a-z0-9_/]+)/`")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE_ENDINGS = (".h", ".hpp", ".c", ".cpp", ".rc")
 
 
 def read_rule(document):
-    """{folder: set of folders it may include, or None for anything}."""
+    """{room: set of rooms it may include, or None for anything}."""
     rule = {}
     in_layers = False
     with open(document, encoding="utf-8") as text:
@@ -32,8 +35,21 @@ def read_rule(document):
             if not match:
                 continue
             allowed = match.group(2)
-            rule[match.group(1)] = None if "anything" in allowed else set(FOLDER.findall(allowed))
+            rule[match.group(1)] = None if "anything" in allowed else set(ROOM.findall(allowed))
     return rule
+
+
+def room_of(path, rule):
+    """The deepest room holding path (a path with '/'), or None. A folder
+    split into rooms holds only its own files: a sub-folder of it without a
+    row of its own is in no room."""
+    parts = path.split("/")[:-1]
+    for depth in range(len(parts), 0, -1):
+        room = "/".join(parts[:depth])
+        if room in rule:
+            split = any(other.startswith(room + "/") for other in rule)
+            return room if depth == len(parts) or not split else None
+    return None
 
 
 def source_files(root, folder):
@@ -57,26 +73,30 @@ def main():
                      if os.path.isdir(os.path.join(root, name)) and not name.startswith(".")
                      and name not in ("build", "docs", "cmake"))
     failures = []
+    roomless = set()
     for folder in folders:
-        files = list(source_files(root, folder))
-        if not files:
-            continue
-        if folder not in rule:
-            failures.append(f"{folder}/: no row in the layer table of docs/architecture.md")
-            continue
-        allowed = rule[folder]
-        if allowed is None:
-            continue
-        for path in files:
+        for path in source_files(root, folder):
+            relative = os.path.relpath(path, root).replace(os.sep, "/")
+            room = room_of(relative, rule)
+            if room is None:
+                roomless.add(os.path.dirname(relative))
+                continue
+            allowed = rule[room]
+            if allowed is None:
+                continue
             with open(path, encoding="utf-8", errors="replace") as text:
                 for number, line in enumerate(text, 1):
                     match = INCLUDE.match(line)
                     if not match or "/" not in match.group(1):
                         continue
-                    target = match.group(1).split("/")[0]
-                    if target in folders and target != folder and target not in allowed:
-                        failures.append(f"{os.path.relpath(path, root)}:{number}: {folder}/ may not include "
-                                        f"{match.group(1)}")
+                    header = match.group(1)
+                    if header.split("/")[0] not in folders:
+                        continue
+                    target = room_of(header, rule) or header.split("/")[0]
+                    if target != room and target not in allowed:
+                        failures.append(f"{relative}:{number}: {room}/ may not include {header}")
+    failures[:0] = [f"{folder}/: no row in the layer table of docs/architecture.md"
+                    for folder in sorted(roomless)]
     for failure in failures:
         print(failure)
     print(f"{len(failures)} includes break the layer rule")

@@ -208,10 +208,12 @@ bool CheckJoinOutput(const std::string& path, const TransitionPlan& plan, std::s
     return true;
 }
 
+bool JoinAvailable(std::string*) { return true; }
+
 bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
              std::string* error) {
     Clock::time_point start = Clock::now();
-    const std::string& out = options.outDir;
+    const std::string& out = options.outputFile;
     const std::string temporary = TemporaryName(out);
     JoinState state;
     bool ok = false;

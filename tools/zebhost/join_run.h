@@ -1,7 +1,7 @@
 // zebhost join: one finished video from two clips. The outgoing clip plays up
 // to the transition, the transition's frames come from the module, then the
-// incoming clip plays on; the sound crosses over the same span. Native
-// build only.
+// incoming clip plays on; the sound crosses over the same span. The
+// Windows build links join_run_unavailable.cpp instead, which refuses.
 #pragma once
 
 #include <string>
@@ -9,6 +9,9 @@
 #include "tools/zebhost/module/effect_module.h"
 #include "tools/zebhost/cli/options.h"
 #include "tools/zebhost/transition_plan.h"
+
+// Whether this build can join; if not, the one-line reason.
+bool JoinAvailable(std::string* reason);
 
 // Checks the output file's name and folder before anything runs.
 bool CheckJoinOutput(const std::string& path, const TransitionPlan& plan, std::string* error);

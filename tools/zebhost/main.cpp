@@ -4,12 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "tools/zebhost/module/effect_module.h"
-#ifndef _WIN32
-#include "tools/zebhost/join_run.h"
-#include "tools/zebhost/cli/stop_signals.h"
-#endif
 #include "tools/zebhost/cli/options.h"
+#include "tools/zebhost/cli/stop_signals.h"
+#include "tools/zebhost/join_run.h"
+#include "tools/zebhost/module/effect_module.h"
 #include "tools/zebhost/transition_plan.h"
 #include "tools/zebhost/transition_run.h"
 
@@ -45,21 +43,14 @@ int main(int argc, char** argv) {
     std::string error;
     if (!ParseOptions(argc, argv, &options, &error)) return Fail(error);
     if (options.help) {
-        std::fputs(UsageText(), stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
 
-#ifdef _WIN32
-    if (options.join) {
-        return Fail("join reads and writes video files through ffmpeg, which the Windows "
-                    "zebhost does not use: run the native build");
-    }
-#endif
+    if (options.join && !JoinAvailable(&error)) return Fail(error);
     TransitionPlan plan;
     if (!PlanTransition(options, &plan, &error)) return Fail(error);
-#ifndef _WIN32
-    if (options.join && !CheckJoinOutput(options.outDir, plan, &error)) return Fail(error);
-#endif
+    if (options.join && !CheckJoinOutput(options.outputFile, plan, &error)) return Fail(error);
 
     // The CPU library reads the override on every call; set it before the
     // module and its imports are loaded all the same.
@@ -71,18 +62,12 @@ int main(int argc, char** argv) {
                 DescribeClip(plan.incoming).c_str());
     std::fflush(stdout);
 
-#ifndef _WIN32
     bool ok = options.join ? RunJoin(options, plan, module, &error)
                            : RunTransition(options, plan, module, &error);
-#else
-    bool ok = RunTransition(options, plan, module, &error);
-#endif
     UnloadEffectModule(&module);
     if (ok) return 0;
     Fail(error);
-#ifndef _WIN32
     // As a shell reports a program that a signal ended.
     if (StopSignalReceived() != 0) return 128 + StopSignalReceived();
-#endif
     return 1;
 }

@@ -18,9 +18,9 @@ bool IsGenerated(const ClipSource& clip) {
 bool SettleSize(const HostOptions& options, TransitionPlan* plan, std::string* error) {
     plan->width = kGeneratedWidth;
     plan->height = kGeneratedHeight;
-    if (options.sizeGiven) {
-        plan->width = options.width;
-        plan->height = options.height;
+    if (options.size) {
+        plan->width = options.size->width;
+        plan->height = options.size->height;
         return true;
     }
     for (const ClipSource* clip : {&plan->incoming, &plan->outgoing}) {
@@ -38,11 +38,9 @@ bool SettleSize(const HostOptions& options, TransitionPlan* plan, std::string* e
 
 // --fps, else the outgoing video's rate, else the incoming one's, else 25.
 void SettleRate(const HostOptions& options, TransitionPlan* plan) {
-    if (options.fpsGiven) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.10g", options.fps);
-        plan->fps = options.fps;
-        plan->rateText = text;
+    if (options.fps) {
+        plan->fps = FramesPerSecond(*options.fps);
+        plan->rateText = RateText(*options.fps);
         return;
     }
     for (const ClipSource* clip : {&plan->incoming, &plan->outgoing}) {
@@ -75,15 +73,15 @@ bool SettleVideoFrames(const HostOptions& options, TransitionPlan* plan, std::st
     const ClipSource& outgoing = plan->outgoing;
     if (outgoing.kind != ClipKind::Video) return true;
     plan->outgoingFrames = FramesAtRate(outgoing.video.seconds, plan->fps);
-    plan->outgoingStartFrame = options.outgoingStartGiven
-                                   ? static_cast<int>(std::lround(options.outgoingStart * plan->fps))
+    plan->outgoingStartFrame = options.outgoingStart
+                                   ? static_cast<int>(std::lround(*options.outgoingStart * plan->fps))
                                    : plan->outgoingFrames - plan->frameCount;
     if (plan->outgoingStartFrame < 0 ||
         plan->outgoingStartFrame + plan->frameCount > plan->outgoingFrames) {
         *error = "outgoing clip " + outgoing.name + " lasts " + SecondsText(outgoing.video.seconds) +
-                 (options.outgoingStartGiven
+                 (options.outgoingStart
                       ? ", too short for " + transition + " from --outgoing-start " +
-                            SecondsText(options.outgoingStart)
+                            SecondsText(*options.outgoingStart)
                       : ", shorter than " + transition);
         return false;
     }
@@ -106,25 +104,24 @@ bool CheckSequenceLengths(const TransitionPlan& plan, std::string* error) {
 // record counts rows from the bottom edge, the first row in memory.
 bool SettleRegion(const HostOptions& options, TransitionPlan* plan, std::string* error) {
     TransitionRecord& record = plan->record;
-    if (!options.regionGiven) {
+    if (!options.region) {
         record.regionX = 0;
         record.regionY = 0;
         record.regionWidth = plan->width;
         record.regionHeight = plan->height;
         return true;
     }
-    if (options.regionX + options.regionWidth > plan->width ||
-        options.regionY + options.regionHeight > plan->height) {
-        *error = "--region " + std::to_string(options.regionX) + "," +
-                 std::to_string(options.regionY) + "," + std::to_string(options.regionWidth) + "," +
-                 std::to_string(options.regionHeight) + " reaches past the " +
-                 SizeText(plan->width, plan->height) + " frame";
+    const PictureRegion& region = *options.region;
+    if (region.x + region.width > plan->width || region.y + region.height > plan->height) {
+        *error = "--region " + std::to_string(region.x) + "," + std::to_string(region.y) + "," +
+                 std::to_string(region.width) + "," + std::to_string(region.height) +
+                 " reaches past the " + SizeText(plan->width, plan->height) + " frame";
         return false;
     }
-    record.regionX = options.regionX;
-    record.regionY = plan->height - (options.regionY + options.regionHeight);
-    record.regionWidth = options.regionWidth;
-    record.regionHeight = options.regionHeight;
+    record.regionX = region.x;
+    record.regionY = plan->height - (region.y + region.height);
+    record.regionWidth = region.width;
+    record.regionHeight = region.height;
     return true;
 }
 
@@ -150,7 +147,7 @@ bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::strin
     record.maskParam = options.softEdge;
     record.centerX = options.centreX;
     record.centerY = options.centreY;
-    plan->writeFiles = !options.timing || options.outDirGiven;
+    plan->writeFiles = !options.timing || options.outputFolder.has_value();
     return true;
 }
 

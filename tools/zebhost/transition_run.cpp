@@ -9,10 +9,9 @@
 #include "tools/zebhost/images/image_file.h"
 #include "tools/zebhost/output/output_files.h"
 #include "tools/zebhost/cli/progress_bar.h"
-#include "tools/zebhost/video/video_preview.h"
-#ifndef _WIN32
+#include "tools/zebhost/video/program_path.h"
 #include "tools/zebhost/video/video_decoder.h"
-#endif
+#include "tools/zebhost/video/video_preview.h"
 
 namespace {
 
@@ -44,37 +43,23 @@ Folders FolderNames(const std::string& out) {
 struct ClipReader {
     Picture picture;
     DibFrame frame;
-#ifndef _WIN32
     VideoDecoder video;
-#endif
 };
 
 bool OpenClipReader(const ClipSource& clip, const TransitionPlan& plan, ClipReader* reader,
                     std::string* error) {
-#ifndef _WIN32
     if (clip.kind != ClipKind::Video) return true;
     VideoFrameFormat format = ClipFrameFormat(plan, clip);
     double start = clip.role == "outgoing" ? plan.outgoingStartFrame / plan.fps : 0;
     return OpenVideoDecoder(clip.ffmpeg, clip.name, start, format, &reader->video, error);
-#else
-    (void)clip, (void)plan, (void)reader, (void)error;
-    return true;
-#endif
 }
 
-void CloseClipReader(ClipReader* reader) {
-#ifndef _WIN32
-    CloseVideoDecoder(&reader->video);
-#else
-    (void)reader;
-#endif
-}
+void CloseClipReader(ClipReader* reader) { CloseVideoDecoder(&reader->video); }
 
 // A clip frame converted for the module; a still is converted only once.
 bool FetchClipFrame(const ClipSource& clip, const TransitionPlan& plan, int index,
                     ClipReader* reader, std::string* error) {
     if (clip.kind == ClipKind::Still && !reader->frame.bits.empty()) return true;
-#ifndef _WIN32
     if (clip.kind == ClipKind::Video) {
         if (!ReadVideoFrame(&reader->video, &reader->picture)) {
             *error = clip.role + " clip " + clip.name + " ended after " +
@@ -84,7 +69,6 @@ bool FetchClipFrame(const ClipSource& clip, const TransitionPlan& plan, int inde
         PictureToDib(reader->picture, &reader->frame);
         return true;
     }
-#endif
     if (!ReadClipFrame(clip, index, plan.frameCount, plan.width, plan.height, plan.fit,
                        &reader->picture, error)) {
         return false;
@@ -196,7 +180,7 @@ void PrintTiming(const FrameTimes& total, int frameCount) {
 bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
                RunState* state, std::string* error) {
     Clock::time_point runStart = Clock::now();
-    Folders folders = FolderNames(options.outDir);
+    Folders folders = FolderNames(options.outputFolder.value_or(kDefaultOutputFolder));
     if (options.masks) {
         FillDibFrame(&state->white, plan.width, plan.height, 255, 255, 255);
         FillDibFrame(&state->black, plan.width, plan.height, 0, 0, 0);
@@ -247,7 +231,7 @@ bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const Eff
                               : ", no files written";
     std::printf("rendered %d frames of %dx%d, region %dx%d, renderer %s, in %.2f s%s\n",
                 plan.frameCount, plan.width, plan.height, plan.record.regionWidth,
-                plan.record.regionHeight, RendererName(options.renderer), seconds,
+                plan.record.regionHeight, NameOfRendererChoice(options.renderer), seconds,
                 written.c_str());
     if (options.timing) PrintTiming(state->total, plan.frameCount);
     if (plan.writeFiles) std::printf("contact sheet: %s\n", folders.contactSheet.c_str());

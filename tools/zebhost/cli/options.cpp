@@ -1,9 +1,9 @@
 #include "tools/zebhost/cli/options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "tools/zebhost/video/split_text.h"
@@ -53,66 +53,8 @@ bool IntegerInRange(const std::string& option, const std::string& text, long low
     return true;
 }
 
-bool ParseSize(const std::string& text, HostOptions* options, std::string* error) {
-    std::vector<std::string> parts;
-    if (!SplitExactly(text, 'x', 2, &parts)) {
-        *error = "--size: '" + text + "' is not WIDTHxHEIGHT, e.g. 640x360";
-        return false;
-    }
-    options->sizeGiven = true;
-    return IntegerInRange("--size width", parts[0], 1, kMaxFrameSide, &options->width, error) &&
-           IntegerInRange("--size height", parts[1], 1, kMaxFrameSide, &options->height, error);
-}
-
-// name is the option as given: --centre, or its other spelling --center.
-bool ParseCentre(const std::string& name, const std::string& text, HostOptions* options, std::string* error) {
-    std::vector<std::string> parts;
-    double x = 0, y = 0;
-    if (!SplitExactly(text, ',', 2, &parts) || !ParseReal(parts[0], &x) ||
-        !ParseReal(parts[1], &y)) {
-        *error = name + ": '" + text + "' is not two numbers X,Y, e.g. 0.5,0.1";
-        return false;
-    }
-    if (x < 0 || x > 1 || y < 0 || y > 1) {
-        *error = name + ": " + text + " lies outside the picture (each value 0..1)";
-        return false;
-    }
-    options->centreX = static_cast<float>(x);
-    options->centreY = static_cast<float>(y);
-    return true;
-}
-
-bool ParseRegion(const std::string& text, HostOptions* options, std::string* error) {
-    std::vector<std::string> parts;
-    if (!SplitExactly(text, ',', 4, &parts)) {
-        *error = "--region: '" + text + "' is not X,Y,WIDTH,HEIGHT";
-        return false;
-    }
-    options->regionGiven = true;
-    return IntegerInRange("--region x", parts[0], 0, kMaxFrameSide - 1, &options->regionX, error) &&
-           IntegerInRange("--region y", parts[1], 0, kMaxFrameSide - 1, &options->regionY, error) &&
-           IntegerInRange("--region width", parts[2], 1, kMaxFrameSide, &options->regionWidth,
-                          error) &&
-           IntegerInRange("--region height", parts[3], 1, kMaxFrameSide, &options->regionHeight,
-                          error);
-}
-
-bool ParseRenderer(const std::string& text, HostOptions* options, std::string* error) {
-    if (text == "auto") {
-        options->renderer = RendererChoice::Auto;
-    } else if (text == "sse") {
-        options->renderer = RendererChoice::Sse;
-    } else if (text == "fpu") {
-        options->renderer = RendererChoice::Fpu;
-    } else {
-        *error = "--renderer: unknown renderer '" + text + "' (auto, sse or fpu)";
-        return false;
-    }
-    return true;
-}
-
-bool ParsePositiveReal(const std::string& option, const std::string& text, double high,
-                       double* value, std::string* error) {
+bool PositiveRealInRange(const std::string& option, const std::string& text, double high,
+                         double* value, std::string* error) {
     if (!ParseReal(text, value)) {
         *error = option + ": '" + text + "' is not a number";
         return false;
@@ -125,11 +67,369 @@ bool ParsePositiveReal(const std::string& option, const std::string& text, doubl
     return true;
 }
 
+// At most 15 digits, so that a rate and its checks stay exact in 64 bits.
+bool ParseDigits(const std::string& text, long long* value) {
+    if (text.empty() || text.size() > 15) return false;
+    long long parsed = 0;
+    for (char digit : text) {
+        if (!std::isdigit(static_cast<unsigned char>(digit))) return false;
+        parsed = parsed * 10 + (digit - '0');
+    }
+    *value = parsed;
+    return true;
+}
+
+long long GreatestCommonDivisor(long long a, long long b) {
+    while (b != 0) {
+        long long rest = a % b;
+        a = b;
+        b = rest;
+    }
+    return a;
+}
+
+// "25", "29.97" or "30000/1001", kept exact: 29.97 is 2997/100.
+bool ParseFrameRate(const std::string& text, FrameRate* rate) {
+    long long numerator = 0, denominator = 1;
+    std::vector<std::string> parts = SplitText(text, '/');
+    if (parts.size() == 2) {
+        if (!ParseDigits(parts[0], &numerator) || !ParseDigits(parts[1], &denominator)) return false;
+    } else {
+        parts = SplitText(text, '.');
+        if (parts.size() > 2 || parts[0].size() + (parts.size() == 2 ? parts[1].size() : 0) > 15)
+            return false;
+        std::string digits = parts[0] + (parts.size() == 2 ? parts[1] : "");
+        if (!ParseDigits(digits, &numerator)) return false;
+        if (parts.size() == 2)
+            for (std::size_t place = 0; place < parts[1].size(); ++place) denominator *= 10;
+    }
+    if (denominator == 0) return false;
+    long long common = numerator == 0 ? denominator : GreatestCommonDivisor(numerator, denominator);
+    *rate = {numerator / common, denominator / common};
+    return true;
+}
+
+// Each Store* checks one option's value and keeps it; given is the option's
+// name as typed, for the error.
+
+bool StoreOutgoing(const std::string& given, const std::string& value, HostOptions* options,
+                   std::string* error) {
+    if (options->join) {
+        *error = "join takes its clips as 'zebhost join OUTGOING INCOMING', not " + given;
+        return false;
+    }
+    options->outgoing = value;
+    return true;
+}
+
+bool StoreIncoming(const std::string& given, const std::string& value, HostOptions* options,
+                   std::string* error) {
+    if (options->join) {
+        *error = "join takes its clips as 'zebhost join OUTGOING INCOMING', not " + given;
+        return false;
+    }
+    options->incoming = value;
+    return true;
+}
+
+bool StoreOutgoingStart(const std::string&, const std::string& value, HostOptions* options,
+                        std::string* error) {
+    double seconds = 0;
+    if (!ParseReal(value, &seconds) || seconds < 0) {
+        *error = "--outgoing-start: '" + value + "' is not a time in seconds, 0 or more";
+        return false;
+    }
+    options->outgoingStart = seconds;
+    return true;
+}
+
+bool StoreSize(const std::string&, const std::string& value, HostOptions* options,
+               std::string* error) {
+    std::vector<std::string> parts;
+    if (!SplitExactly(value, 'x', 2, &parts)) {
+        *error = "--size: '" + value + "' is not WIDTHxHEIGHT, e.g. 640x360";
+        return false;
+    }
+    FrameSize size;
+    if (!IntegerInRange("--size width", parts[0], 1, kMaxFrameSide, &size.width, error) ||
+        !IntegerInRange("--size height", parts[1], 1, kMaxFrameSide, &size.height, error)) {
+        return false;
+    }
+    options->size = size;
+    return true;
+}
+
+bool StoreFit(const std::string&, const std::string& value, HostOptions* options,
+              std::string* error) {
+    if (ParseFitMode(value, &options->fit)) return true;
+    *error = "--fit: unknown mode '" + value + "' (fit, fill or stretch)";
+    return false;
+}
+
+bool StoreFps(const std::string&, const std::string& value, HostOptions* options,
+              std::string* error) {
+    FrameRate rate;
+    if (!ParseFrameRate(value, &rate)) {
+        *error = "--fps: '" + value + "' is not a rate such as 25, 29.97 or 30000/1001";
+        return false;
+    }
+    constexpr long long kMaxRate = 1000;
+    if (rate.numerator == 0 || rate.numerator > kMaxRate * rate.denominator) {
+        *error = "--fps: " + value + " is out of range (above 0, at most " + std::to_string(kMaxRate) +
+                 ")";
+        return false;
+    }
+    options->fps = rate;
+    return true;
+}
+
+bool StoreFrames(const std::string&, const std::string& value, HostOptions* options,
+                 std::string* error) {
+    int frames = 0;
+    if (!IntegerInRange("--frames", value, 2, kMaxFrameCount, &frames, error)) return false;
+    options->frameCount = frames;
+    return true;
+}
+
+bool StoreDuration(const std::string&, const std::string& value, HostOptions* options,
+                   std::string* error) {
+    double seconds = 0;
+    if (!PositiveRealInRange("--duration", value, 3600, &seconds, error)) return false;
+    options->duration = seconds;
+    return true;
+}
+
+bool StoreCentre(const std::string& given, const std::string& value, HostOptions* options,
+                 std::string* error) {
+    std::vector<std::string> parts;
+    double x = 0, y = 0;
+    if (!SplitExactly(value, ',', 2, &parts) || !ParseReal(parts[0], &x) || !ParseReal(parts[1], &y)) {
+        *error = given + ": '" + value + "' is not two numbers X,Y, e.g. 0.5,0.1";
+        return false;
+    }
+    if (x < 0 || x > 1 || y < 0 || y > 1) {
+        *error = given + ": " + value + " lies outside the picture (each value 0..1)";
+        return false;
+    }
+    options->centreX = static_cast<float>(x);
+    options->centreY = static_cast<float>(y);
+    return true;
+}
+
+bool StoreReverse(const std::string&, const std::string&, HostOptions* options, std::string*) {
+    options->reverse = true;
+    return true;
+}
+
+bool StoreSoftEdge(const std::string&, const std::string& value, HostOptions* options,
+                   std::string* error) {
+    return IntegerInRange("--soft-edge", value, 0, 255, &options->softEdge, error);
+}
+
+bool StoreEdgeProfile(const std::string&, const std::string& value, HostOptions* options,
+                      std::string* error) {
+    return IntegerInRange("--edge-profile", value, 0, 7, &options->edgeProfile, error);
+}
+
+bool StoreRegion(const std::string&, const std::string& value, HostOptions* options,
+                 std::string* error) {
+    std::vector<std::string> parts;
+    if (!SplitExactly(value, ',', 4, &parts)) {
+        *error = "--region: '" + value + "' is not X,Y,WIDTH,HEIGHT";
+        return false;
+    }
+    PictureRegion region;
+    if (!IntegerInRange("--region x", parts[0], 0, kMaxFrameSide - 1, &region.x, error) ||
+        !IntegerInRange("--region y", parts[1], 0, kMaxFrameSide - 1, &region.y, error) ||
+        !IntegerInRange("--region width", parts[2], 1, kMaxFrameSide, &region.width, error) ||
+        !IntegerInRange("--region height", parts[3], 1, kMaxFrameSide, &region.height, error)) {
+        return false;
+    }
+    options->region = region;
+    return true;
+}
+
+bool StoreRenderer(const std::string&, const std::string& value, HostOptions* options,
+                   std::string* error) {
+    if (RendererChoiceNamed(value.c_str(), &options->renderer)) return true;
+    *error = "--renderer: unknown renderer '" + value + "' (auto, sse or fpu)";
+    return false;
+}
+
+bool StoreModule(const std::string&, const std::string& value, HostOptions* options, std::string*) {
+    options->modulePath = value;
+    return true;
+}
+
+bool StoreOut(const std::string&, const std::string& value, HostOptions* options,
+              std::string* error) {
+    if (value.empty()) {
+        *error = "--out needs a folder name";
+        return false;
+    }
+    if (options->join) {
+        options->outputFile = value;
+    } else {
+        options->outputFolder = value;
+    }
+    return true;
+}
+
+bool StoreMasks(const std::string&, const std::string&, HostOptions* options, std::string*) {
+    options->masks = true;
+    return true;
+}
+
+bool StoreNoVideo(const std::string&, const std::string&, HostOptions* options, std::string*) {
+    options->video = false;
+    return true;
+}
+
+bool StoreTiming(const std::string&, const std::string&, HostOptions* options, std::string*) {
+    options->timing = true;
+    return true;
+}
+
+bool StoreHelp(const std::string&, const std::string&, HostOptions* options, std::string*) {
+    options->help = true;
+    return true;
+}
+
+using Group = OptionGroup;
+
+const OptionRow kOptionRows[] = {
+    {"--outgoing", nullptr, "PATH|PATTERN", Group::Clips,
+     "the outgoing clip: a video file (native build), a still image (PNG, JPEG, BMP) or a numbered "
+     "sequence such as frames/%04d.png, numbered from 0 or 1",
+     StoreOutgoing},
+    {"--incoming", nullptr, "PATH|PATTERN", Group::Clips, "the incoming clip, of the same kinds",
+     StoreIncoming},
+    {"--outgoing-start", nullptr, "S", Group::Clips,
+     "where in the outgoing video the transition starts, in seconds (default: so that it ends with "
+     "the clip)",
+     StoreOutgoingStart},
+    {"--size", nullptr, "WxH", Group::Clips,
+     "frame size (default: the outgoing clip's, else the incoming clip's, else 640x360)", StoreSize},
+    {"--fit", nullptr, "fit|fill|stretch", Group::Clips,
+     "how a clip of another size is scaled to the frame: fit shows all of it with black bars "
+     "(default), fill covers the frame and crops, stretch distorts",
+     StoreFit},
+    {"--fps", nullptr, "RATE", Group::Clips,
+     "frame rate, such as 25, 29.97 or 30000/1001 (default: the outgoing video's, else the incoming "
+     "video's, else 25); videos are resampled",
+     StoreFps},
+    {"--frames", nullptr, "N", Group::Transition,
+     "number of frames, at least 2 (default 25); frame k has progress k/(N-1)", StoreFrames},
+    {"--duration", nullptr, "S", Group::Transition,
+     "or a duration in seconds at the frame rate (join's default: 1 s)", StoreDuration},
+    {"--centre", "--center", "X,Y", Group::Transition,
+     "centre of the shape as fractions of the region, X from the left, Y from the top edge (default "
+     "0.5,0.5)",
+     StoreCentre},
+    {"--reverse", nullptr, nullptr, Group::Transition, "the shape closes around the centre instead",
+     StoreReverse},
+    {"--soft-edge", nullptr, "N", Group::Transition,
+     "feather the outline N pixels into each side through the host's mask transform (maskParam, "
+     "0..255)",
+     StoreSoftEdge},
+    {"--edge-profile", nullptr, "B", Group::Transition,
+     "option bits 4-6 for the mask transform, 0..7: 1-3 are linear ramps of 2, 4, 8 pixels, 4-7 "
+     "smoothstep ramps of 4, 8, 16, 32; with --soft-edge, 0-3 pick linear and 4-7 smoothstep at N "
+     "pixels",
+     StoreEdgeProfile},
+    {"--region", nullptr, "X,Y,W,H", Group::Transition,
+     "render only this rectangle, in picture coordinates (X from the left, Y from the top edge); "
+     "outside it the outgoing clip shows",
+     StoreRegion},
+    {"--renderer", nullptr, "auto|sse|fpu", Group::Transition,
+     "force the module's renderer (default auto: the CPU's)", StoreRenderer},
+    {"--module", nullptr, "PATH", Group::Transition,
+     "effect module to load (Windows build; default reveal.zeb beside zebhost.exe)", StoreModule},
+    {"--out", nullptr, "FILE|DIR", Group::Output,
+     "join: the video to write, .mp4 or .mov (H.264, AAC) or .mkv (lossless FFV1, FLAC); otherwise "
+     "the output folder (default out/zebhost): frames/, masks/, contact-sheet.png, transition.mp4",
+     StoreOut},
+    {"--masks", nullptr, nullptr, Group::Output,
+     "also write the masks as greyscale PNGs (white where the outgoing clip shows, black where the "
+     "incoming)",
+     StoreMasks},
+    {"--no-video", nullptr, nullptr, Group::Output,
+     "no MP4 preview (made only when ffmpeg is on PATH)", StoreNoVideo},
+    {"--timing", nullptr, nullptr, Group::Output,
+     "print milliseconds per frame and frames per second of the module call and of the whole frame; "
+     "writes no files unless --out is given; with join, where the time went",
+     StoreTiming},
+    {"--help", "-h", nullptr, Group::Output, "this text", StoreHelp},
+};
+
+const OptionRow* FindOption(const std::string& name) {
+    for (const OptionRow& row : kOptionRows) {
+        if (name == row.name || (row.otherName != nullptr && name == row.otherName)) return &row;
+    }
+    return nullptr;
+}
+
+// "-h, --help", "--centre, --center X,Y".
+std::string OptionSpelling(const OptionRow& row) {
+    std::string names = row.name;
+    if (row.otherName != nullptr) {
+        bool shortName = row.otherName[1] != '-';
+        names = shortName ? std::string(row.otherName) + ", " + row.name
+                          : std::string(row.name) + ", " + row.otherName;
+    }
+    return row.value != nullptr ? names + " " + row.value : names;
+}
+
+const char* GroupTitle(OptionGroup group) {
+    switch (group) {
+        case OptionGroup::Clips: return "Clips (default: two generated moving test clips, \"A\" and \"B\"):";
+        case OptionGroup::Transition: return "Transition:";
+        case OptionGroup::Output: break;
+    }
+    return "Output:";
+}
+
+// Appends text in lines of at most width columns, each after indent spaces;
+// the first continues the line already at column.
+void AppendWrapped(std::string* out, const std::string& text, std::size_t column, std::size_t indent,
+                   std::size_t width) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::size_t wordLength = end - start;
+        const bool lineBegun = column > indent;
+        if (lineBegun && column + 1 + wordLength > width) {
+            *out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (lineBegun) {
+            *out += ' ';
+            ++column;
+        }
+        out->append(text, start, wordLength);
+        column += wordLength;
+        start = end + 1;
+    }
+    *out += '\n';
+}
+
 }  // namespace
+
+double FramesPerSecond(FrameRate rate) {
+    return static_cast<double>(rate.numerator) / static_cast<double>(rate.denominator);
+}
+
+std::string RateText(FrameRate rate) {
+    std::string text = std::to_string(rate.numerator);
+    return rate.denominator == 1 ? text : text + "/" + std::to_string(rate.denominator);
+}
+
+OptionTable Options() { return {kOptionRows, sizeof kOptionRows / sizeof kOptionRows[0]}; }
 
 bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* error) {
     int first = 1;
     int clipsGiven = 0;
+    bool optionsEnded = false;
     if (argc > 1 && std::string(argv[1]) == "join") {
         options->join = true;
         first = 2;
@@ -137,8 +437,13 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
 
     for (int i = first; i < argc; ++i) {
         const std::string name = argv[i];
-        // join's two clips, given in order.
-        if (options->join && (name.empty() || name[0] != '-')) {
+        if (name == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        // join's two clips, given in order; after "--" a name may start with '-'.
+        const bool clipName = optionsEnded || name.empty() || name[0] != '-';
+        if (clipName && options->join) {
             if (clipsGiven == 2) {
                 *error = "join takes two clips, outgoing and incoming; '" + name + "' is a third";
                 return false;
@@ -146,93 +451,29 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
             (clipsGiven++ == 0 ? options->outgoing : options->incoming) = name;
             continue;
         }
-        if (name == "-h" || name == "--help") {
-            options->help = true;
-            return true;
+        if (optionsEnded) {
+            *error = "'" + name + "' after --: only join takes clip names; give --outgoing and --incoming";
+            return false;
         }
-        if (name == "--reverse") {
-            options->reverse = true;
-            continue;
-        }
-        if (name == "--masks") {
-            options->masks = true;
-            continue;
-        }
-        if (name == "--no-video") {
-            options->video = false;
-            continue;
-        }
-        if (name == "--timing") {
-            options->timing = true;
-            continue;
-        }
-
-        static const char* const kValueOptions[] = {
-            "--outgoing", "--incoming", "--module", "--size",      "--frames",
-            "--duration", "--fps",      "--centre", "--center", "--soft-edge",
-            "--edge-profile", "--region", "--renderer", "--out", "--fit", "--outgoing-start"};
-        bool known = false;
-        for (const char* candidate : kValueOptions) known = known || name == candidate;
-        if (!known) {
+        const OptionRow* row = FindOption(name);
+        if (row == nullptr) {
             *error = "unknown option '" + name + "' (see --help)";
             return false;
         }
-        if (i + 1 >= argc) {
-            *error = name + " needs a value";
-            return false;
-        }
-        const std::string value = argv[++i];
-
-        bool ok = true;
-        if ((name == "--outgoing" || name == "--incoming") && options->join) {
-            *error = "join takes its clips as 'zebhost join OUTGOING INCOMING', not " + name;
-            ok = false;
-        } else if (name == "--outgoing") {
-            options->outgoing = value;
-        } else if (name == "--incoming") {
-            options->incoming = value;
-        } else if (name == "--fit") {
-            ok = ParseFitMode(value, &options->fit);
-            if (!ok) *error = "--fit: unknown mode '" + value + "' (fit, fill or stretch)";
-        } else if (name == "--outgoing-start") {
-            options->outgoingStartGiven = true;
-            ok = ParseReal(value, &options->outgoingStart) && options->outgoingStart >= 0;
-            if (!ok) *error = "--outgoing-start: '" + value + "' is not a time in seconds, 0 or more";
-        } else if (name == "--module") {
-            options->modulePath = value;
-        } else if (name == "--size") {
-            ok = ParseSize(value, options, error);
-        } else if (name == "--frames") {
-            options->framesGiven = true;
-            ok = IntegerInRange("--frames", value, 2, kMaxFrameCount, &options->frameCount, error);
-        } else if (name == "--duration") {
-            options->durationGiven = true;
-            ok = ParsePositiveReal("--duration", value, 3600, &options->duration, error);
-        } else if (name == "--fps") {
-            options->fpsGiven = true;
-            ok = ParsePositiveReal("--fps", value, 1000, &options->fps, error);
-        } else if (name == "--centre" || name == "--center") {
-            ok = ParseCentre(name, value, options, error);
-        } else if (name == "--soft-edge") {
-            ok = IntegerInRange("--soft-edge", value, 0, 255, &options->softEdge, error);
-        } else if (name == "--edge-profile") {
-            ok = IntegerInRange("--edge-profile", value, 0, 7, &options->edgeProfile, error);
-        } else if (name == "--region") {
-            ok = ParseRegion(value, options, error);
-        } else if (name == "--renderer") {
-            ok = ParseRenderer(value, options, error);
-        } else if (name == "--out") {
-            if (value.empty()) {
-                *error = "--out needs a folder name";
-                ok = false;
+        std::string value;
+        if (row->value != nullptr) {
+            if (i + 1 >= argc) {
+                *error = name + " needs a value";
+                return false;
             }
-            options->outDir = value;
-            options->outDirGiven = true;
+            value = argv[++i];
         }
-        if (!ok) return false;
+        if (!row->store(name, value, options, error)) return false;
+        // Nothing after --help matters.
+        if (options->help) return true;
     }
 
-    if (options->framesGiven && options->durationGiven) {
+    if (options->frameCount && options->duration) {
         *error = "give either --frames or --duration, not both";
         return false;
     }
@@ -241,28 +482,25 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
             *error = "join needs two clips: zebhost join OUTGOING INCOMING --out FILE";
             return false;
         }
-        if (!options->outDirGiven) {
+        if (options->outputFile.empty()) {
             *error = "join needs --out FILE, the video to write (.mp4, .mov or .mkv)";
             return false;
         }
         // A join's transition lasts a second unless told otherwise.
-        if (!options->framesGiven && !options->durationGiven) {
-            options->durationGiven = true;
-            options->duration = 1;
-        }
+        if (!options->frameCount && !options->duration) options->duration = 1;
     }
     return true;
 }
 
 bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount,
                           std::string* error) {
-    if (!options.durationGiven) {
-        *frameCount = options.frameCount;
+    if (!options.duration) {
+        *frameCount = options.frameCount.value_or(kDefaultFrameCount);
         return true;
     }
-    double frames = std::floor(options.duration * fps + 0.5);
+    double frames = std::floor(*options.duration * fps + 0.5);
     if (frames < 2 || frames > kMaxFrameCount) {
-        *error = "--duration " + std::to_string(options.duration) + " s at " + std::to_string(fps) +
+        *error = "--duration " + std::to_string(*options.duration) + " s at " + std::to_string(fps) +
                  " frames/s gives " + std::to_string(static_cast<long>(frames)) + " frames (2.." +
                  std::to_string(kMaxFrameCount) + " allowed)";
         return false;
@@ -271,70 +509,44 @@ bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCoun
     return true;
 }
 
-const char* RendererName(RendererChoice renderer) {
-    switch (renderer) {
-        case RendererChoice::Sse: return "sse";
-        case RendererChoice::Fpu: return "fpu";
-        case RendererChoice::Auto: break;
-    }
-    return "auto";
-}
-
-const char* UsageText() {
-    return
-        "usage: zebhost join OUTGOING INCOMING --out FILE [options]\n"
+std::string UsageText() {
+    constexpr std::size_t kHelpColumn = 28;
+    constexpr std::size_t kWidth = 80;
+    std::string text =
+        "usage: zebhost join [options] [--] OUTGOING INCOMING --out FILE\n"
         "       zebhost [options]\n"
         "join writes one finished video: the outgoing clip up to the transition, the\n"
         "transition through the effect module, then the rest of the incoming clip, the\n"
         "sound crossing over the same span (native build; needs ffmpeg on PATH).\n"
-        "Without join, zebhost renders only the transition, as PNG frames.\n"
-        "\n"
-        "Clips (default: two generated moving test clips, \"A\" and \"B\"):\n"
-        "  --outgoing PATH|PATTERN   video file (native build), still image (PNG, JPEG,\n"
-        "  --incoming PATH|PATTERN   BMP) or numbered sequence, e.g. frames/%04d.png\n"
-        "                            (numbering starts at 0 or 1)\n"
-        "  --outgoing-start S        where in the outgoing video the transition starts,\n"
-        "                            in seconds (default: so that it ends with the clip)\n"
-        "  --size WxH                frame size (default: the outgoing clip's, else the\n"
-        "                            incoming clip's, else 640x360)\n"
-        "  --fit fit|fill|stretch    how a clip of another size is scaled to the frame:\n"
-        "                            fit shows all of it with black bars (default), fill\n"
-        "                            covers the frame and crops, stretch distorts\n"
-        "  --fps F                   frame rate (default: the outgoing video's, else the\n"
-        "                            incoming video's, else 25); videos are resampled\n"
-        "Transition:\n"
-        "  --frames N                number of frames, at least 2 (default 25); frame k\n"
-        "                            has progress k/(N-1)\n"
-        "  --duration S              or a duration in seconds at the frame rate (join's\n"
-        "                            default: 1 s)\n"
-        "  --centre X,Y              centre of the shape as fractions of the region, X from\n"
-        "                            the left, Y from the top edge (default 0.5,0.5);\n"
-        "                            --center is the same option\n"
-        "  --reverse                 the shape closes around the centre instead\n"
-        "  --soft-edge N             feather the outline N pixels into each side through\n"
-        "                            the host's mask transform (maskParam, 0..255)\n"
-        "  --edge-profile B          option bits 4-6 for the mask transform, 0..7: 1-3 are\n"
-        "                            linear ramps of 2, 4, 8 pixels, 4-7 smoothstep ramps\n"
-        "                            of 4, 8, 16, 32; with --soft-edge, 0-3 pick linear\n"
-        "                            and 4-7 smoothstep at N pixels\n"
-        "  --region X,Y,W,H          render only this rectangle, in picture coordinates\n"
-        "                            (X from the left, Y from the top edge); outside it the\n"
-        "                            outgoing clip shows\n"
-        "  --renderer auto|sse|fpu   force the module's renderer (default auto: the CPU's)\n"
-        "  --module PATH             effect module to load (Windows build; default\n"
-        "                            reveal.zeb beside zebhost.exe)\n"
-        "Output:\n"
-        "  --out FILE                join: the video to write, .mp4 or .mov (H.264, AAC)\n"
-        "                            or .mkv (lossless FFV1, FLAC)\n"
-        "  --out DIR                 otherwise the output folder (default out/zebhost):\n"
-        "                            frames/, masks/,\n"
-        "                            contact-sheet.png, transition.mp4\n"
-        "  --masks                   also write the masks as greyscale PNGs (white where\n"
-        "                            the outgoing clip shows, black where the incoming)\n"
-        "  --no-video                no MP4 preview (made only when ffmpeg is on PATH)\n"
-        "  --timing                  print milliseconds per frame and frames per second of\n"
-        "                            the module call and of the whole frame; writes no\n"
-        "                            files unless --out is given; with join, where the\n"
-        "                            time went\n"
-        "  -h, --help                this text\n";
+        "Without join, zebhost renders only the transition, as PNG frames. In a join,\n"
+        "-- ends the options: every later argument is a clip.\n";
+    for (OptionGroup group : {OptionGroup::Clips, OptionGroup::Transition, OptionGroup::Output}) {
+        text += std::string(group == OptionGroup::Clips ? "\n" : "") + GroupTitle(group) + "\n";
+        for (const OptionRow& row : kOptionRows) {
+            if (row.group != group) continue;
+            std::string left = "  " + OptionSpelling(row);
+            std::size_t column = left.size();
+            text += left;
+            if (column + 1 >= kHelpColumn) {
+                text += "\n";
+                column = 0;
+            }
+            text += std::string(kHelpColumn - column, ' ');
+            AppendWrapped(&text, row.help, kHelpColumn, kHelpColumn, kWidth);
+        }
+    }
+    return text;
+}
+
+std::string OptionTableMarkdown() {
+    std::string table = "| Option | What it does |\n|---|---|\n";
+    for (OptionGroup group : {OptionGroup::Clips, OptionGroup::Transition, OptionGroup::Output}) {
+        for (const OptionRow& row : kOptionRows) {
+            if (row.group != group) continue;
+            std::string spelling;
+            for (char character : OptionSpelling(row)) spelling += character == '|' ? "\\|" : std::string(1, character);
+            table += "| `" + spelling + "` | " + row.help + " |\n";
+        }
+    }
+    return table;
 }

@@ -1,12 +1,38 @@
-// zebhost's command line.
+// zebhost's command line: the options record, and the one table of options
+// that parses it, prints --help and makes the README's option table.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
+#include "render/renderer_choice.h"
 #include "tools/zebhost/images/fit_mode.h"
 
-enum class RendererChoice { Auto, Sse, Fpu };
+// A frame rate kept exact, as ffmpeg takes it: numerator / denominator
+// frames per second, in lowest terms.
+struct FrameRate {
+    long long numerator = 25;
+    long long denominator = 1;
+};
+double FramesPerSecond(FrameRate rate);
+// "25", or "30000/1001" when the rate is not whole.
+std::string RateText(FrameRate rate);
 
+struct FrameSize {
+    int width = 0;
+    int height = 0;
+};
+
+// In picture coordinates: X from the left edge, Y from the top edge.
+struct PictureRegion {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// An option not given is empty, and the plan settles it from the clips.
 struct HostOptions {
     // "zebhost join A B": one finished video from two clips, written to --out.
     bool join = false;
@@ -14,47 +40,61 @@ struct HostOptions {
     std::string incoming;   // likewise; empty: generated clip "B"
     std::string modulePath; // empty: reveal.zeb beside zebhost.exe (Windows build only)
 
-    bool sizeGiven = false;
-    int width = 0;
-    int height = 0;
-
+    std::optional<FrameSize> size;
     FitMode fit = FitMode::Fit;
 
-    // The transition's length: frames, or seconds at the frame rate, which
-    // defaults to the outgoing video's (else 25); settled with the clips.
-    bool framesGiven = false;
-    int frameCount = 25;
-    bool durationGiven = false;
-    double duration = 0;
-    bool fpsGiven = false;
-    double fps = 25.0;
+    // The transition's length: frames (default 25), or seconds at the frame
+    // rate, which defaults to the outgoing video's (else 25).
+    std::optional<int> frameCount;
+    std::optional<double> duration;
+    std::optional<FrameRate> fps;
     // Where in the outgoing video the transition starts; default: so that it
     // ends with the clip.
-    bool outgoingStartGiven = false;
-    double outgoingStart = 0;
+    std::optional<double> outgoingStart;
 
     float centreX = 0.5f;  // fraction of the region width from its left edge
     float centreY = 0.5f;  // fraction of the region height from its top edge
     bool reverse = false;
     int softEdge = 0;      // maskParam
     int edgeProfile = 0;   // options bits 4 to 6
+    std::optional<PictureRegion> region;
 
-    // In picture coordinates: X from the left edge, Y from the top edge.
-    bool regionGiven = false;
-    int regionX = 0;
-    int regionY = 0;
-    int regionWidth = 0;
-    int regionHeight = 0;
+    RendererChoice renderer = RendererChoice::Automatic;
 
-    RendererChoice renderer = RendererChoice::Auto;
-
-    std::string outDir = "out/zebhost";
-    bool outDirGiven = false;
+    // --out names a folder for the transition's files (without it, --timing
+    // writes none) and the file a join writes.
+    std::optional<std::string> outputFolder;
+    std::string outputFile;
     bool masks = false;
     bool video = true;
     bool timing = false;
     bool help = false;
 };
+
+constexpr const char* kDefaultOutputFolder = "out/zebhost";
+constexpr int kDefaultFrameCount = 25;
+
+enum class OptionGroup { Clips, Transition, Output };
+
+// One option, written once: its names, its value, how the value is checked
+// and stored, and its help.
+struct OptionRow {
+    const char* name;       // "--centre"
+    const char* otherName;  // another spelling ("--center", "-h"), or null
+    const char* value;      // what the value looks like ("X,Y"), or null for a flag
+    OptionGroup group;
+    const char* help;       // one paragraph; --help wraps it
+    // Checks value and stores it; false with a one-line error. given is the
+    // name as typed.
+    bool (*store)(const std::string& given, const std::string& value, HostOptions* options,
+                  std::string* error);
+};
+
+struct OptionTable {
+    const OptionRow* rows;
+    std::size_t count;
+};
+OptionTable Options();
 
 // Fills options from argv; on a bad command line returns false with a
 // one-line message in error.
@@ -64,10 +104,10 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
 bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount,
                           std::string* error);
 
-const char* RendererName(RendererChoice renderer);
-
 // The --help text.
-const char* UsageText();
+std::string UsageText();
+// The option table as the README shows it, in Markdown.
+std::string OptionTableMarkdown();
 
 // Largest accepted frame side and frame count.
 constexpr int kMaxFrameSide = 4096;

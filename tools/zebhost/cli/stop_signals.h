@@ -1,6 +1,6 @@
 // Ctrl-C (SIGINT), SIGTERM, SIGHUP and SIGQUIT during a join: the handler only records the
 // signal; the frame loop sees it, stops the ffmpeg children and removes what
-// it wrote. POSIX only.
+// it wrote. The Windows build records none (stop_signals_unavailable.cpp).
 #pragma once
 
 // Records those four signals from now on instead of dying at once.

@@ -67,12 +67,6 @@ int TextWidth(const std::string& text, int scale) {
     return stb_easy_font_width(characters.data()) * scale;
 }
 
-int TextHeight(const std::string& text, int scale) {
-    std::vector<char> characters(text.begin(), text.end());
-    characters.push_back('\0');
-    return stb_easy_font_height(characters.data()) * scale;
-}
-
 void DrawText(Picture* picture, int x, int y, const std::string& text, int scale,
               TextColour colour) {
     ForEachQuad(text, [&](float left, float top, float right, float bottom) {

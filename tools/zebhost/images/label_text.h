@@ -10,9 +10,8 @@ struct TextColour {
     std::uint8_t red, green, blue;
 };
 
-// Size of text drawn at the given scale (1 = a font about 7 pixels tall).
+// Width of text drawn at the given scale (1 = a font about 7 pixels tall).
 int TextWidth(const std::string& text, int scale);
-int TextHeight(const std::string& text, int scale);
 
 // Draws text with its top-left corner at (x, y); pixels outside the picture
 // are skipped.

@@ -10,7 +10,7 @@
 
 #include "host/eff_frame_params.h"
 #include "host/eff_info.h"
-#include "tools/zebhost/cli/options.h"
+#include "render/renderer_choice.h"
 
 #ifdef _WIN32
 #define ZEBHOST_MODULE_CALL __cdecl

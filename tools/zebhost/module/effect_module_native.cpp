@@ -6,7 +6,7 @@
 #include "plugin/exports.h"
 
 void SelectRenderer(RendererChoice renderer) {
-    if (renderer == RendererChoice::Auto) {
+    if (renderer == RendererChoice::Automatic) {
         unsetenv("REVEAL_CPU_SSE");
     } else {
         setenv("REVEAL_CPU_SSE", renderer == RendererChoice::Sse ? "1" : "0", 1);

@@ -1,5 +1,6 @@
 // A video clip's frames, decoded by ffmpeg at the frame size and rate and
-// read from a pipe as raw RGB pictures, one after another. Native build only.
+// read from a pipe as raw RGB pictures, one after another. The Windows build
+// links video_decoder_unavailable.cpp, whose decoder never opens.
 #pragma once
 
 #include <string>

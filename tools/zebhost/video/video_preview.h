@@ -3,9 +3,6 @@
 
 #include <string>
 
-// Full path of program (".exe" added on Windows) in a folder of PATH.
-bool FindOnPath(const std::string& program, std::string* path);
-
 // Encodes framePattern (an ffmpeg image pattern such as dir/frame_%04d.png),
 // frameCount frames at fps, into temporaryPath. Returns false with a
 // one-line reason when ffmpeg fails.

@@ -8,7 +8,7 @@
 
 #include "tools/zebhost/video/child_process.h"
 #include "tools/zebhost/video/split_text.h"
-#include "tools/zebhost/video/video_preview.h"
+#include "tools/zebhost/video/program_path.h"
 
 namespace {
 

@@ -1,0 +1,22 @@
+// The Windows build cannot join: it reads and writes no video.
+#include "tools/zebhost/join_run.h"
+
+namespace {
+const char* const kWhy = "join reads and writes video files through ffmpeg, which the Windows "
+                         "zebhost does not use: run the native build";
+}
+
+bool JoinAvailable(std::string* reason) {
+    *reason = kWhy;
+    return false;
+}
+
+bool CheckJoinOutput(const std::string&, const TransitionPlan&, std::string* error) {
+    *error = kWhy;
+    return false;
+}
+
+bool RunJoin(const HostOptions&, const TransitionPlan&, const EffectModule&, std::string* error) {
+    *error = kWhy;
+    return false;
+}
