@@ -1,10 +1,10 @@
-# GoogleTest for both builds, and the Wine server fixture of the Windows build.
+# GoogleTest for both builds, and the Wine server's stop in the Windows build.
 #
 #   reveal_add_gtest(TARGET SOURCES... [LIBRARIES libs...])
 #     a GoogleTest program whose tests ctest discovers when it runs them
 #     (under Wine in the Windows build, with the server fixture).
 #   reveal_wine_fixture(TEST)
-#     makes an existing test need the running Wine server (no-op natively).
+#     makes an existing test stop the Wine server after it (no-op natively).
 include_guard(GLOBAL)
 include(GoogleTest)
 
@@ -22,13 +22,12 @@ if(CMAKE_CROSSCOMPILING)
     endif()
   endforeach()
 
-  # One persistent, warmed-up server for the whole ctest run, stopped at the
-  # end: without it every Wine process waits for the server to exit.
+  # The first Wine program of a run (a test discovery, as a rule) starts one
+  # persistent, warmed-up server for all (cmake/wine-run.sh); it is stopped
+  # once the tests that need it are done.
   list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 REVEAL_WINE_RUN)
   list(GET CMAKE_CROSSCOMPILING_EMULATOR 1 REVEAL_WINE_STATE_DIR)
-  add_test(NAME wine_server_start COMMAND ${REVEAL_WINE_RUN} ${REVEAL_WINE_STATE_DIR} --start)
   add_test(NAME wine_server_stop COMMAND ${REVEAL_WINE_RUN} ${REVEAL_WINE_STATE_DIR} --stop)
-  set_tests_properties(wine_server_start PROPERTIES FIXTURES_SETUP wine_server TIMEOUT 120)
   set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine_server TIMEOUT 60)
 
   # MinGW's start-up object that opens stdio in binary mode: in text mode

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/both_renderers.h"
 #include "tests/support/host_frames.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/scoped_environment.h"
@@ -85,8 +86,7 @@ TEST_P(TransformFailureTest, FailedTransformGivesTheHardMaskedFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, TransformFailureTest,
-                         ::testing::Combine(::testing::Values(Renderer::Sse, Renderer::Fpu),
-                                            ::testing::ValuesIn(kRequests)),
+                         ::testing::Combine(BothRenderers(), ::testing::ValuesIn(kRequests)),
                          [](const auto& info) {
                              return std::string(RendererName(std::get<0>(info.param))) + "_" +
                                     std::get<1>(info.param).name;

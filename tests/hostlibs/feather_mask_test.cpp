@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "hostlibs/zeb32/feather_mask.h"
@@ -85,22 +88,58 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{0, 0x40, {0, 0, 0, 0, 3, 24, 59, 104, 151, 196, 231, 252, 255, 255, 255, 255}},
         EdgeCase{3, 0x50, {0, 0, 0, 0, 0, 5, 40, 96, 159, 215, 250, 255, 255, 255, 255, 255}}));
 
-TEST(FeatherMask, SinglePixelFeatherReachesTheDiagonalsWithinTheWidth) {
-    // A low pixel among high ones, width 1: d = 1 for the orthogonal
-    // neighbours, d = sqrt 2 (still less than 1.5) for the diagonal ones.
-    std::vector<std::uint8_t> source(5 * 5, 0xFF);
-    source[2 * 5 + 2] = 0x00;
-    std::vector<std::uint8_t> target(source.size());
-    ASSERT_EQ(FeatherMaskOutline(source.data(), target.data(), 5, 5, 1, 0x00), 0);
-    const std::vector<std::uint8_t> expected = {
-        255, 255, 255, 255, 255,  //
-        255, 244, 191, 244, 255,  //
-        255, 191, 64,  191, 255,  //
-        255, 244, 191, 244, 255,  //
-        255, 255, 255, 255, 255,
-    };
-    EXPECT_EQ(target, expected);
+// ---- Exact values around one low pixel, off the axes -------------------------
+
+struct PointCase {
+    const char* name;
+    std::int32_t maskParam;
+    std::uint32_t options;
+    // High-side values by squared distance d^2 to the low pixel, up to the
+    // band's end F^2 + F; farther pixels keep 0xFF, and the low pixel itself
+    // gets 255 minus the value at d^2 = 1.
+    std::map<std::int32_t, std::uint8_t> valueBySquaredDistance;
+};
+
+void PrintTo(const PointCase& point, std::ostream* out) { *out << point.name; }
+
+class FeatherPointTest : public testing::TestWithParam<PointCase> {};
+
+// A 9 x 9 mask, high but for its middle pixel: distances on the axes, on
+// the diagonals and between them, at widths that are not powers of two, so
+// that a value truncated instead of rounded shows.
+TEST_P(FeatherPointTest, ValueFollowsTheDistanceToTheLowPixel) {
+    const PointCase& point = GetParam();
+    constexpr std::int32_t kSide = 9, kMiddle = 4;
+    std::vector<std::uint8_t> source(kSide * kSide, 0xFF);
+    source[kMiddle * kSide + kMiddle] = 0x00;
+    std::vector<std::uint8_t> target(source.size(), 0x5A);
+    ASSERT_EQ(FeatherMaskOutline(source.data(), target.data(), kSide, kSide, point.maskParam, point.options), 0);
+    for (std::int32_t y = 0; y < kSide; ++y) {
+        for (std::int32_t x = 0; x < kSide; ++x) {
+            const std::int32_t squared = (x - kMiddle) * (x - kMiddle) + (y - kMiddle) * (y - kMiddle);
+            const auto value = point.valueBySquaredDistance.find(squared);
+            const int expected = squared == 0 ? 255 - point.valueBySquaredDistance.at(1)
+                                 : value == point.valueBySquaredDistance.end() ? 0xFF
+                                                                               : value->second;
+            EXPECT_EQ(target[y * kSide + x], expected) << "column " << x << " row " << y << ", d^2 = " << squared;
+        }
+    }
 }
+
+// Worked out from 255 u (linear) or 255 u^2 (3 - 2u) (smoothstep), rounded
+// to nearest, u = (F + d - 0.5) / 2F.
+INSTANTIATE_TEST_SUITE_P(
+    Widths, FeatherPointTest,
+    testing::Values(
+        PointCase{"linear_1", 1, 0x00, {{1, 191}, {2, 244}}},
+        PointCase{"linear_3", 3, 0x00, {{1, 149}, {2, 166}, {4, 191}, {5, 201}, {8, 226}, {9, 234}, {10, 241}}},
+        PointCase{"linear_6", 6, 0x00, {{1, 138}, {2, 147}, {4, 159}, {5, 164}, {8, 177}, {9, 181}, {10, 184},
+                                        {13, 193}, {16, 202}, {17, 204}, {18, 207}, {20, 212}, {25, 223},
+                                        {32, 237}}},
+        PointCase{"smoothstep_5", 5, 0x40, {{1, 147}, {2, 162}, {4, 183}, {5, 191}, {8, 210}, {9, 215},
+                                            {10, 220}, {13, 231}, {16, 240}, {17, 242}, {18, 244}, {20, 247},
+                                            {25, 253}}}),
+    [](const testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
 
 // ---- Where the feather may change the mask ---------------------------------
 

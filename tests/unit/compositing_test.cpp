@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 
 #include "frame_fixture.h"
+#include "tests/support/both_renderers.h"
 
 namespace {
 
@@ -151,8 +152,7 @@ TEST_P(CompositingTest, BlendWritesTheRegionOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRenderers, CompositingTest, ::testing::Values(Renderer::Sse, Renderer::Fpu),
-                         [](const auto& info) { return RendererName(info.param); });
+INSTANTIATE_ON_BOTH_RENDERERS(CompositingTest);
 
 // A block freed without its GlobalUnlock is reported by the tests' leak
 // check, not dropped with the block.

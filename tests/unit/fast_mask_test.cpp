@@ -24,6 +24,7 @@
 #include "shape/curve_segment.h"
 #include "shape/curve_sse.h"
 #include "shape/curve_tables.h"
+#include "tests/support/both_renderers.h"
 #include "tests/support/mask_record.h"
 
 namespace {
@@ -138,8 +139,7 @@ TEST_P(FastMaskTest, SameBytesOnFullFrames) {
     for (const MaskRecord& record : records) EXPECT_EQ(Compare(record), "") << record;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRenderers, FastMaskTest, ::testing::Values(Renderer::Sse, Renderer::Fpu),
-                         [](const auto& info) { return RendererName(info.param); });
+INSTANTIATE_ON_BOTH_RENDERERS(FastMaskTest);
 
 // Another processor's reciprocal estimate: each of the three reciprocals of
 // a segment at one end of the documented error, 1.5 x 2^-12, chosen by the

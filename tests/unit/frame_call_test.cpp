@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "frame_fixture.h"
+#include "tests/support/both_renderers.h"
 #include "plugin/end_state.h"
 #include "plugin/exports.h"
 #include "shape/curve_tables.h"
@@ -154,8 +155,7 @@ TEST_P(FrameCallTest, EndStatesWriteNoModuleData) {
     EXPECT_EQ(CurveKnotCount.load(), 11);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRenderers, FrameCallTest, ::testing::Values(Renderer::Sse, Renderer::Fpu),
-                         [](const auto& info) { return RendererName(info.param); });
+INSTANTIATE_ON_BOTH_RENDERERS(FrameCallTest);
 
 class ApplyEffectTest : public HostTest {};
 

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "frame_fixture.h"
+#include "tests/support/both_renderers.h"
 #include "render/mask_fpu.h"
 #include "render/mask_sse.h"
 #include "render/reveal_frame.h"
@@ -119,8 +120,7 @@ TEST_F(MaskTieTest, EqualRadiusAndDistanceIsOutside) {
     EXPECT_EQ(mask[10 * 21 + 12], 0x00);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRenderers, MaskTest, ::testing::Values(Renderer::Sse, Renderer::Fpu),
-                         [](const auto& info) { return RendererName(info.param); });
+INSTANTIATE_ON_BOTH_RENDERERS(MaskTest);
 
 class RendererDifferenceTest : public HostTest {};
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "tests/support/both_renderers.h"
 #include "hostlibs/zeb32/blend_by_mask.h"
 #include "plugin/exports.h"
 
@@ -45,7 +46,6 @@ TEST_P(RegressionTest, TransformWithTheOutlineInTheFirstColumn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRenderers, RegressionTest, ::testing::Values(Renderer::Sse, Renderer::Fpu),
-                         [](const auto& info) { return RendererName(info.param); });
+INSTANTIATE_ON_BOTH_RENDERERS(RegressionTest);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "tools/zebhost/module/dib_frame.h"
+#include "tools/zebhost/out_of_memory.h"
 #include "tools/zebhost/module/frame_call.h"
 #include "tools/zebhost/output/output_files.h"
 #include "tools/zebhost/output/output_lock.h"
@@ -216,17 +217,13 @@ bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const Effec
     const std::string& out = options.outputFile;
     const std::string temporary = TemporaryName(out);
     JoinState state;
-    bool ok = false;
     OutputLock lock;
     // Another job's temporary file is its own: refuse, and leave it be.
     if (!LockTemporaryFile(temporary, out, &lock, error)) return false;
     CatchStopSignals();
-    try {
-        ok = JoinFrames(plan, module, out, temporary, &state, error);
-    } catch (const std::bad_alloc&) {
-        *error = "out of memory for frames of " + std::to_string(plan.width) + "x" +
-                 std::to_string(plan.height);
-    }
+    bool ok = CatchOutOfMemory(plan.width, plan.height, error, [&] {
+        return JoinFrames(plan, module, out, temporary, &state, error);
+    });
     EndProgressBar(&state.bar);
     CloseVideoDecoder(&state.outgoing);
     CloseVideoDecoder(&state.incoming);

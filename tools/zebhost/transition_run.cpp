@@ -1,9 +1,9 @@
 #include "tools/zebhost/transition_run.h"
 
 #include <chrono>
-#include <new>
 #include <cstdio>
 
+#include "tools/zebhost/out_of_memory.h"
 #include "tools/zebhost/output/contact_sheet.h"
 #include "tools/zebhost/module/dib_frame.h"
 #include "tools/zebhost/images/image_file.h"
@@ -243,14 +243,13 @@ bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const Eff
 bool RunTransition(const HostOptions& options, const TransitionPlan& plan,
                    const EffectModule& module, std::string* error) {
     RunState state;
-    bool ok = false;
-    try {
-        ok = RunFrames(options, plan, module, &state, error);
-    } catch (const std::bad_alloc&) {
+    const bool ok = CatchOutOfMemory(plan.width, plan.height, error, [&] {
+        return RunFrames(options, plan, module, &state, error);
+    });
+    // A run that failed on its own has done both already, one that threw not.
+    if (!ok) {
         EndProgressBar(&state.bar);
         DiscardOutputs(&state.outputs);
-        *error = "out of memory for frames of " + std::to_string(plan.width) + "x" +
-                 std::to_string(plan.height);
     }
     // After an error or a throw the decoders may still be running.
     CloseClipReader(&state.outgoing);

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
+#include "h264_output_arguments.h"
 #include "tools/zebhost/video/split_text.h"
 #include "tools/zebhost/video/video_decoder.h"
 
@@ -87,7 +89,7 @@ std::vector<std::string> EncoderArguments(const EncoderSettings& settings,
     } else {
         std::vector<std::string> yuv = YuvArguments(settings.width, settings.height);
         args.insert(args.end(), yuv.begin(), yuv.end());
-        args.insert(args.end(), {"-c:v", "libx264", "-movflags", "+faststart"});
+        args.insert(args.end(), {"-movflags", "+faststart"});
         // The rate's own time scale: left to itself the muxer picks one that
         // 30000/1001 or 60000/1001 does not divide, and the rate comes out as
         // an approximation such as 19001/317.
@@ -104,11 +106,20 @@ std::vector<std::string> EncoderArguments(const EncoderSettings& settings,
 std::vector<std::string> YuvArguments(int width, int height) {
     const bool high = IsHighDefinition(width, height);
     const std::string matrix = high ? "bt709" : "bt601", tag = high ? "bt709" : "smpte170m";
-    // 4:2:0 needs even sides; pad odd ones by a pixel.
-    return {"-vf",
-            "pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=" + matrix +
-                ":out_range=limited,format=yuv420p",
-            "-colorspace", tag, "-color_primaries", tag, "-color_trc", tag, "-color_range", "tv"};
+    // The shared H.264 arguments, their filter chain ending in our own
+    // conversion to YUV (left to itself, ffmpeg converts as BT.601).
+    const std::string conversion =
+        "scale=out_color_matrix=" + matrix + ":out_range=limited,format=yuv420p";
+    std::vector<std::string> args(std::begin(kH264OutputArguments), std::end(kH264OutputArguments));
+    auto filter = std::find(args.begin(), args.end(), "-vf");
+    if (filter != args.end() && filter + 1 != args.end()) {
+        *(filter + 1) += "," + conversion;
+    } else {
+        args.insert(args.begin(), {"-vf", conversion});
+    }
+    args.insert(args.end(),
+                {"-colorspace", tag, "-color_primaries", tag, "-color_trc", tag, "-color_range", "tv"});
+    return args;
 }
 
 long long SamplesFor(int frames, double fps) {

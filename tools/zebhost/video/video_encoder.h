@@ -44,9 +44,9 @@ std::string ContainerForOutput(const std::string& path);
 std::vector<std::string> EncoderArguments(const EncoderSettings& settings,
                                           const std::string& temporaryPath);
 
-// ffmpeg's arguments that convert the RGB frames to the YUV of an H.264
-// file of this size and say so in the stream: BT.709 for high
-// definition, BT.601 (SMPTE 170M) otherwise, limited range.
+// ffmpeg's H.264 arguments for RGB frames of this size: converted to YUV
+// by the matrix the stream is tagged with, BT.709 for high definition,
+// BT.601 (SMPTE 170M) otherwise, limited range.
 std::vector<std::string> YuvArguments(int width, int height);
 
 bool OpenVideoEncoder(const std::string& ffmpeg, const EncoderSettings& settings,

@@ -1,7 +1,10 @@
 #include "tools/zebhost/video/video_preview.h"
 
 #include <cstdio>
+#include <iterator>
 #include <vector>
+
+#include "h264_output_arguments.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -18,10 +21,9 @@ bool EncodeVideo(const std::string& ffmpeg, const std::string& framePattern, int
     // An argument list, so that no folder name is read as shell syntax.
     std::vector<std::string> args = {"-nostdin", "-y", "-loglevel", "error", "-framerate", rate,
                                      "-i", "file:" + framePattern, "-frames:v",
-                                     std::to_string(frameCount),
-                                     // H.264 in 4:2:0 needs even sides; pad odd ones by a pixel.
-                                     "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264",
-                                     "-pix_fmt", "yuv420p", "-f", "mp4", "file:" + temporaryPath};
+                                     std::to_string(frameCount)};
+    args.insert(args.end(), std::begin(kH264OutputArguments), std::end(kH264OutputArguments));
+    args.insert(args.end(), {"-f", "mp4", "file:" + temporaryPath});
 #ifndef _WIN32
     ChildProcess child;
     if (!StartChild(ffmpeg, args, ChildPipes::None, &child, error)) return false;
