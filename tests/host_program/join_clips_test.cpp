@@ -94,7 +94,8 @@ const std::vector<JoinRow>& Rows() {
         // 86x48 fits 128x72 as 128x71.3: one row of bar is left over.
         {"FitLeavesOnePixel", kPlain25,
          {"small.mkv", Join(Source("testsrc=size=86x48:rate=25", 25), kLossless)},
-         {"--frames", "10"}, "joined.mkv", 25 - 10 + 25, 128, 72, "25/1", false, "", {}},
+         {"--frames", "10"}, "joined.mkv", 25 - 10 + 25, 128, 72, "25/1", false,
+         "gbr/smpte170m/smpte170m/pc", {}},
         // 86x48 fills 96x54 as 96.75x54: one column too many.
         // (A still picture, so that a frame of the wrong size shows as a
         // picture that moves.)
@@ -124,11 +125,12 @@ const std::vector<JoinRow>& Rows() {
           Finish::ThroughPipe},
          kPlain25, {"--frames", "10"}, "joined.mkv", 40, 128, 72, "25/1", true, "", {}},
         // 30 frames/s, then 10 for a second, then 30 again: 3 s at 30.
+        // (MP4, whose average rate is its frames over its length: 70 / 3 s.)
         {"VariableRateKeepsItsNominalRate",
-         {"variable.mkv",
+         {"variable.mp4",
           Join(Source("testsrc=size=64x48:rate=30", 90),
                {"-vf", "select='not(between(n,30,59))+not(mod(n,3))'", "-fps_mode", "vfr", "-c:v",
-                "ffv1"})},
+                "libx264", "-qp", "0"})},
          {"steady30.mkv", Join(Source("testsrc=size=64x48:rate=30", 30), kLossless)},
          {"--frames", "10"}, "joined.mkv", 90 - 10 + 30, 64, 48, "30/1", false, "", {}},
         // An incoming clip at the whole rate resampled to the outgoing

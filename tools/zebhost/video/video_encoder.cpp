@@ -42,6 +42,11 @@ std::string FirstMessageLine(const std::string& text) {
     return "";
 }
 
+// ffmpeg's name for the colour space of pictures this size.
+std::string ColourTag(int width, int height) {
+    return IsHighDefinition(width, height) ? "bt709" : "smpte170m";
+}
+
 bool HasAnyAudio(const EncoderSettings& settings) {
     return settings.outgoing.hasAudio || settings.incoming.hasAudio;
 }
@@ -84,7 +89,11 @@ std::vector<std::string> EncoderArguments(const EncoderSettings& settings,
         args.insert(args.end(), {"-filter_complex", graph, "-map", "[a]"});
     }
     if (settings.container == "matroska") {
-        args.insert(args.end(), {"-c:v", "ffv1", "-pix_fmt", "gbrp"});
+        // Lossless RGB, which has no matrix; its primaries and transfer
+        // are those the clips were taken to have.
+        const std::string tag = ColourTag(settings.width, settings.height);
+        args.insert(args.end(), {"-c:v", "ffv1", "-pix_fmt", "gbrp", "-colorspace", "rgb",
+                                 "-color_primaries", tag, "-color_trc", tag, "-color_range", "pc"});
         if (HasAnyAudio(settings)) args.insert(args.end(), {"-c:a", "flac"});
     } else {
         std::vector<std::string> yuv = YuvArguments(settings.width, settings.height);
@@ -104,8 +113,8 @@ std::vector<std::string> EncoderArguments(const EncoderSettings& settings,
 }
 
 std::vector<std::string> YuvArguments(int width, int height) {
-    const bool high = IsHighDefinition(width, height);
-    const std::string matrix = high ? "bt709" : "bt601", tag = high ? "bt709" : "smpte170m";
+    const std::string matrix = IsHighDefinition(width, height) ? "bt709" : "bt601";
+    const std::string tag = ColourTag(width, height);
     // The shared H.264 arguments, their filter chain ending in our own
     // conversion to YUV (left to itself, ffmpeg converts as BT.601).
     const std::string conversion =
