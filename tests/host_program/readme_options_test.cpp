@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/zebhost/cli/options.h"
+#include "tools/zebhost/cli/usage_text.h"
 
 TEST(ReadmeOptionTable, IsTheProgramsTable) {
     std::ifstream file(REVEAL_SOURCE_DIR "/README.md");

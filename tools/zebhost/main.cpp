@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/zebhost/cli/options.h"
+#include "tools/zebhost/cli/usage_text.h"
 #include "tools/zebhost/cli/stop_signals.h"
 #include "tools/zebhost/join_run.h"
 #include "tools/zebhost/module/effect_module.h"

@@ -1,8 +1,7 @@
-// zebhost's command line: the options record, and the one table of options
-// that parses it, prints --help and makes the README's option table.
+// zebhost's command line: the options record, and the parsing that fills it
+// from the table of options (option_table.h).
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -74,28 +73,6 @@ struct HostOptions {
 constexpr const char* kDefaultOutputFolder = "out/zebhost";
 constexpr int kDefaultFrameCount = 25;
 
-enum class OptionGroup { Clips, Transition, Output };
-
-// One option, written once: its names, its value, how the value is checked
-// and stored, and its help.
-struct OptionRow {
-    const char* name;       // "--centre"
-    const char* otherName;  // another spelling ("--center", "-h"), or null
-    const char* value;      // what the value looks like ("X,Y"), or null for a flag
-    OptionGroup group;
-    const char* help;       // one paragraph; --help wraps it
-    // Checks value and stores it; false with a one-line error. given is the
-    // name as typed.
-    bool (*store)(const std::string& given, const std::string& value, HostOptions* options,
-                  std::string* error);
-};
-
-struct OptionTable {
-    const OptionRow* rows;
-    std::size_t count;
-};
-OptionTable Options();
-
 // Fills options from argv; on a bad command line returns false with a
 // one-line message in error.
 bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* error);
@@ -103,11 +80,6 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
 // The transition's frames: --frames, or --duration at fps.
 bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount,
                           std::string* error);
-
-// The --help text.
-std::string UsageText();
-// The option table as the README shows it, in Markdown.
-std::string OptionTableMarkdown();
 
 // Largest accepted frame side and frame count.
 constexpr int kMaxFrameSide = 4096;
