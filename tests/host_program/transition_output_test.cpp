@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "hostlibs/cpuinf/sse_query.h"
+#include "render/mask_kernel.h"
 #include "tests/host_program/host_fixture.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -291,9 +294,56 @@ TEST_F(ZebhostOutput, TimingModeReportsBothRatesAndWritesNothing) {
         const std::string& out = result.standardOutput;
         EXPECT_NE(out.find("module call "), std::string::npos) << out;
         EXPECT_NE(out.find("whole frame "), std::string::npos) << out;
-        EXPECT_NE(out.find("renderer " + std::string(renderer)), std::string::npos) << out;
         EXPECT_EQ(out.find("contact sheet:"), std::string::npos) << out;
         EXPECT_FALSE(std::filesystem::exists(Path("out")));
+    }
+}
+
+// The renderer the summary names is the one whose mask was written. At
+// cx = 0.7 on 11 columns the FPU renderer's centre is one column left of
+// the SSE renderer's, so its mask is the SSE mask moved left by a column:
+// that tells the two apart without either's code. The CPU library's
+// override is set against each run's renderer, so that a host which left
+// it in place would run the other one.
+TEST_F(ZebhostOutput, SummaryNamesTheRendererWhoseMaskWasWritten) {
+    struct RendererRun {
+        const char* option;
+        Renderer expected;
+    };
+    const Renderer processors = ProcessorExecutesSse() ? Renderer::Sse : Renderer::Fpu;
+    const RendererRun runs[] = {{"sse", Renderer::Sse}, {"fpu", Renderer::Fpu}, {"auto", processors}};
+    constexpr int kSide = 11;
+    std::vector<std::uint8_t> maskOf[2];  // by renderer
+    for (const RendererRun& run : runs) {
+        SCOPED_TRACE(run.option);
+        const ScopedEnvironment cpuAnswer(kSseOverrideVariable, run.expected == Renderer::Sse ? "0" : "1");
+        const std::string out = std::string("result-") + run.option;
+        // Frame 7 of 11 has the progress 0.7.
+        ProgramResult result = Run({"--size", "11x11", "--frames", "11", "--center", "0.7,0.5", "--masks",
+                                    "--no-video", "--renderer", run.option, "--out", Path(out)});
+        ASSERT_EQ(result.exitCode, 0) << result.standardError;
+        EXPECT_NE(result.standardOutput.find(std::string("renderer ") + RendererName(run.expected) + ","),
+                  std::string::npos)
+            << result.standardOutput;
+        const Picture mask = ReadPicture(out + "/masks/mask_0007.png");
+        ASSERT_EQ(mask.width, kSide);
+        ASSERT_EQ(mask.height, kSide);
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) bytes.push_back(MaskValue(mask, x, y));
+        }
+        std::vector<std::uint8_t>& seen = maskOf[run.expected == Renderer::Sse ? 0 : 1];
+        if (seen.empty()) seen = bytes;
+        EXPECT_EQ(bytes, seen) << "another mask than the other run on this renderer";
+    }
+    const std::vector<std::uint8_t>& sse = maskOf[0];
+    const std::vector<std::uint8_t>& fpu = maskOf[1];
+    ASSERT_NE(sse, fpu);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x + 1 < kSide; ++x) {
+            EXPECT_EQ(fpu[y * kSide + x], sse[y * kSide + x + 1])
+                << "column " << x << " row " << y << ": the run named fpu is not the SSE mask moved left";
+        }
     }
 }
 

@@ -229,9 +229,11 @@ bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const Eff
                                     (options.masks ? ", masks" : "") + ", contact sheet" +
                                     (video.empty() ? "" : ", MP4") + ")"
                               : ", no files written";
+    Renderer ran = Renderer::Sse;
+    const char* renderer = RendererOfModule(module, &ran) ? RendererName(ran) : "unknown";
     std::printf("rendered %d frames of %dx%d, region %dx%d, renderer %s, in %.2f s%s\n",
                 plan.frameCount, plan.width, plan.height, plan.record.regionWidth,
-                plan.record.regionHeight, NameOfRendererChoice(options.renderer), seconds,
+                plan.record.regionHeight, renderer, seconds,
                 written.c_str());
     if (options.timing) PrintTiming(state->total, plan.frameCount);
     if (plan.writeFiles) std::printf("contact sheet: %s\n", folders.contactSheet.c_str());

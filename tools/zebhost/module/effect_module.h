@@ -38,3 +38,8 @@ void SelectRenderer(RendererChoice renderer);
 bool LoadEffectModule(const std::string& path, EffectModule* module, std::string* error);
 
 void UnloadEffectModule(EffectModule* module);
+
+// The renderer the module runs: it asks the host's CPU library on every call
+// and takes SSE on a nonzero answer, so this asks that library, as loaded
+// for the module, the same question. False when no such library is loaded.
+bool RendererOfModule(const EffectModule& module, Renderer* renderer);

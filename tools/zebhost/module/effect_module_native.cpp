@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "host/host_api.h"
 #include "hostlibs/native/native_host.h"
 #include "plugin/exports.h"
 
@@ -28,3 +29,9 @@ bool LoadEffectModule(const std::string& path, EffectModule* module, std::string
 }
 
 void UnloadEffectModule(EffectModule* module) { *module = EffectModule{}; }
+
+bool RendererOfModule(const EffectModule& module, Renderer* renderer) {
+    (void)module;
+    *renderer = CpuSupportsSse() != 0 ? Renderer::Sse : Renderer::Fpu;
+    return true;
+}

@@ -66,3 +66,15 @@ void UnloadEffectModule(EffectModule* module) {
     if (module->handle != nullptr) FreeLibrary(static_cast<HMODULE>(module->handle));
     *module = EffectModule{};
 }
+
+bool RendererOfModule(const EffectModule& module, Renderer* renderer) {
+    (void)module;
+    // The module imports CpuSupportsSse by ordinal 6, so its library is
+    // loaded as long as the module is.
+    HMODULE library = GetModuleHandleA("hokcpuinf.dll");
+    FARPROC query = library != nullptr ? GetProcAddress(library, MAKEINTRESOURCEA(6)) : nullptr;
+    if (query == nullptr) return false;
+    using CpuQuery = std::int32_t(__cdecl*)();
+    *renderer = reinterpret_cast<CpuQuery>(reinterpret_cast<void*>(query))() != 0 ? Renderer::Sse : Renderer::Fpu;
+    return true;
+}
