@@ -136,27 +136,31 @@ const std::vector<JoinRow>& Rows() {
         // An incoming clip at the whole rate resampled to the outgoing
         // one's: 1.5 s at 24000/1001 is 35.96 frames, so 35 whole ones.
         {"Rate23976",
-         {"a23976.mkv", Join(Join(Source("testsrc=size=64x48:rate=24000/1001", 24), Tone(440, 1.001)),
-                             kLossless)},
+         {"a23976.mkv",
+          Join(Join(Source("testsrc=size=64x48:rate=24000/1001", 24), Tone(440, 1.001)),
+               kLossless)},
          {"b24.mkv", Join(Join(Source("smptebars=size=64x48:rate=24", 36), Tone(660, 1.5)),
                           kLossless)},
          {"--frames", "12"}, "joined.mkv", 24 - 12 + 35, 64, 48, "24000/1001", true, "", {}},
         // 3 s at 30000/1001 is 89.91 frames.
         {"Rate2997",
-         {"a2997.mkv", Join(Join(Source("testsrc=size=64x48:rate=30000/1001", 300), Tone(440, 10.01)),
-                            kLossless)},
+         {"a2997.mkv",
+          Join(Join(Source("testsrc=size=64x48:rate=30000/1001", 300), Tone(440, 10.01)),
+               kLossless)},
          {"b30.mkv", Join(Join(Source("smptebars=size=64x48:rate=30", 90), Tone(660, 3)),
                           kLossless)},
          {"--frames", "30"}, "joined.mp4", 300 - 30 + 89, 64, 48, "30000/1001", true, "", {}},
         // 1 s at 60000/1001 is 59.94 frames.
         {"Rate5994",
-         {"a5994.mkv", Join(Join(Source("testsrc=size=64x48:rate=60000/1001", 60), Tone(440, 1.001)),
-                            kLossless)},
+         {"a5994.mkv",
+          Join(Join(Source("testsrc=size=64x48:rate=60000/1001", 60), Tone(440, 1.001)),
+               kLossless)},
          {"b60.mkv", Join(Join(Source("smptebars=size=64x48:rate=60", 60), Tone(660, 1)),
                           kLossless)},
          {"--frames", "20"}, "joined.mov", 60 - 20 + 59, 64, 48, "60000/1001", true, "", {}},
         {"HighDefinitionIsBt709",
-         {"hd_a.mp4", Join(Source("testsrc=size=1280x720:rate=25", 6), TaggedYuv("bt709", "bt709"))},
+         {"hd_a.mp4",
+          Join(Source("testsrc=size=1280x720:rate=25", 6), TaggedYuv("bt709", "bt709"))},
          {"hd_bars.mp4",
           Join(Source("smptehdbars=size=1280x720:rate=25", 6), TaggedYuv("bt709", "bt709"))},
          {"--frames", "2"}, "joined.mp4", 10, 1280, 720, "25/1", false, "bt709/bt709/bt709/tv", {},
@@ -276,7 +280,9 @@ protected:
         }
         ASSERT_EQ(RunFfmpegTool("ffmpeg", Join(args, {Path(clip.name)}), nullptr, &errorText), 0)
             << errorText;
-        if (clip.finish == Finish::CutInHalf) fs::resize_file(Path(clip.name), fs::file_size(Path(clip.name)) / 2);
+        if (clip.finish == Finish::CutInHalf) {
+            fs::resize_file(Path(clip.name), fs::file_size(Path(clip.name)) / 2);
+        }
     }
 };
 
@@ -368,18 +374,19 @@ TEST_F(JoinRefusals, NameTheirCauseAndLeaveNothing) {
         Finish::CutInHalf};
     const std::string plain = Path(kPlain25.name);
     const std::vector<RefusalRow> rows = {
-        // The header promises 50 frames; the decoder gives 8.
+        // The header promises 50 frames; the decoder gives 8, more than the
+        // 5 of the transition.
         {"ShortIncoming", [&] { Make(broken); },
-         {plain, Path("broken.mp4")}, Path("joined.mp4"), "incoming clip " + Path("broken.mp4") +
-                                                              " gave 8 frames"},
+         {plain, Path("broken.mp4")}, Path("short_incoming.mp4"),
+         "incoming clip " + Path("broken.mp4") + " gave 8 frames"},
         {"ShortOutgoing", [&] { Make(broken); },
-         {Path("broken.mp4"), plain}, Path("joined.mp4"), "outgoing clip " + Path("broken.mp4") +
-                                                              " gave 8 frames"},
-        {"DeviceAsClip", nullptr, {plain, "/dev/zero"}, Path("joined.mp4"),
+         {Path("broken.mp4"), plain}, Path("short_outgoing.mp4"),
+         "outgoing clip " + Path("broken.mp4") + " gave 8 frames"},
+        {"DeviceAsClip", nullptr, {plain, "/dev/zero"}, Path("device_clip.mp4"),
          "/dev/zero: it is a device"},
-        {"FolderAsClip", nullptr, {Path(""), plain}, Path("joined.mp4"), "it is a folder"},
+        {"FolderAsClip", nullptr, {Path(""), plain}, Path("folder_clip.mp4"), "it is a folder"},
         {"FifoAsClip", [this] { mkfifo(Path("pipe.mkv").c_str(), 0600); },
-         {plain, Path("pipe.mkv")}, Path("joined.mp4"), "pipe.mkv: it is a FIFO"},
+         {plain, Path("pipe.mkv")}, Path("fifo_clip.mp4"), "pipe.mkv: it is a FIFO"},
         {"FifoAsOutput", [this] { mkfifo(Path("fifo.mp4").c_str(), 0600); },
          {plain, plain}, Path("fifo.mp4"), "fifo.mp4: it is a FIFO"},
         {"DeviceAsOutput", nullptr, {plain, plain}, "/dev/null", "/dev/null: it is a device"},
@@ -400,9 +407,10 @@ TEST_F(JoinRefusals, NameTheirCauseAndLeaveNothing) {
         SCOPED_TRACE(row.name);
         if (row.setUp) row.setUp();
         ProgramResult result =
-            Run({"join", row.clips[0], row.clips[1], "--frames", "10", "--out", row.out});
+            Run({"join", row.clips[0], row.clips[1], "--frames", "5", "--out", row.out});
         EXPECT_EQ(result.exitCode, 1) << result.standardError;
-        EXPECT_NE(result.standardError.find(row.message), std::string::npos) << result.standardError;
+        EXPECT_NE(result.standardError.find(row.message), std::string::npos)
+            << result.standardError;
         EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1)
             << result.standardError;
         struct stat info;

@@ -62,7 +62,8 @@ bool ReadFrame(VideoDecoder* decoder, const ClipSource& clip, int needed, Pictur
 bool Interrupted(const std::string& out, std::string* error) {
     int signal = StopSignalReceived();
     if (signal == 0) return false;
-    *error = std::string("interrupted by ") + StopSignalName(signal) + ": nothing written to " + out;
+    *error = std::string("interrupted by ") + StopSignalName(signal) +
+             ": nothing written to " + out;
     return true;
 }
 
@@ -112,7 +113,8 @@ EncoderSettings SettingsFor(const TransitionPlan& plan, const std::string& out) 
     settings.height = plan.height;
     settings.rateText = plan.rateText;
     settings.container = ContainerForOutput(out);
-    settings.outgoing = AudioFor(plan.outgoing, plan.outgoingStartFrame + plan.frameCount, plan.fps);
+    settings.outgoing =
+        AudioFor(plan.outgoing, plan.outgoingStartFrame + plan.frameCount, plan.fps);
     settings.incoming = AudioFor(plan.incoming, plan.incomingFrames, plan.fps);
     settings.crossfadeSamples = SamplesFor(plan.frameCount, plan.fps);
     return settings;
