@@ -97,12 +97,10 @@ bool ParseFrameRate(const std::string& text, FrameRate* rate) {
         if (!ParseDigits(parts[0], &numerator) || !ParseDigits(parts[1], &denominator)) return false;
     } else {
         parts = SplitText(text, '.');
-        if (parts.size() > 2 || parts[0].size() + (parts.size() == 2 ? parts[1].size() : 0) > 15)
-            return false;
-        std::string digits = parts[0] + (parts.size() == 2 ? parts[1] : "");
-        if (!ParseDigits(digits, &numerator)) return false;
-        if (parts.size() == 2)
-            for (std::size_t place = 0; place < parts[1].size(); ++place) denominator *= 10;
+        if (parts.size() > 2) return false;
+        const std::string fraction = parts.size() == 2 ? parts[1] : "";
+        if (!ParseDigits(parts[0] + fraction, &numerator)) return false;
+        for (std::size_t place = 0; place < fraction.size(); ++place) denominator *= 10;
     }
     if (denominator == 0) return false;
     long long common = numerator == 0 ? denominator : GreatestCommonDivisor(numerator, denominator);
@@ -111,9 +109,7 @@ bool ParseFrameRate(const std::string& text, FrameRate* rate) {
 }
 
 // Each Store* checks one option's value and keeps it; given is the option's
-// name as typed, for the error.
-
-// A flag: the option sets one field.
+// name as typed, for the error. A flag sets one field.
 template <bool HostOptions::*field, bool value>
 bool StoreFlag(const std::string&, const std::string&, HostOptions* options, std::string*) {
     options->*field = value;
