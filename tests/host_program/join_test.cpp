@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -20,7 +21,6 @@
 #include "tests/host_program/host_fixture.h"
 #include "tests/host_program/test_videos.h"
 #include "tools/zebhost/output/output_files.h"
-#include "tools/zebhost/video/video_decoder.h"
 
 namespace {
 
@@ -41,10 +41,14 @@ protected:
         MakeTestVideo(Path("a.mkv"), "testsrc=size=64x48:rate=25", 2.0, false);
         MakeTestVideo(Path("b.mkv"), "smptebars=size=80x40:rate=30", 1.6, true);
     }
-    // A clip's frames as zebhost's decoder gives them: the same filter chain.
-    std::vector<Picture> ClipFrames(const std::string& name, int sourceWidth, int sourceHeight) {
-        VideoFrameFormat format{sourceWidth, sourceHeight, kWidth, kHeight, "25/1", FitMode::Fit};
-        return ReadVideoFrames(Path(name), VideoFilterChain(format), kWidth, kHeight);
+    // The clips' frames at 25 frames/s in the 64x48 frame, by the test's own
+    // arithmetic: the outgoing clip as it is; the incoming one resampled, and
+    // 80x40 fitted as 64x32 between bars of 8 rows.
+    std::vector<Picture> OutgoingFrames() { return ReadVideoFrames(Path("a.mkv"), "", kWidth, kHeight); }
+    std::vector<Picture> IncomingFrames() {
+        return ReadVideoFrames(Path("b.mkv"),
+                               "fps=25,scale=64:32:flags=bicubic,pad=64:48:0:8:black,format=rgb24",
+                               kWidth, kHeight);
     }
 };
 
@@ -55,8 +59,8 @@ TEST_F(JoinClips, OutgoingThenTheModulesFramesThenIncoming) {
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
 
     std::vector<Picture> joined = ReadVideoFrames(Path("joined.mkv"), "", kWidth, kHeight);
-    std::vector<Picture> outgoing = ClipFrames("a.mkv", 64, 48);
-    std::vector<Picture> incoming = ClipFrames("b.mkv", 80, 40);
+    std::vector<Picture> outgoing = OutgoingFrames();
+    std::vector<Picture> incoming = IncomingFrames();
     ASSERT_EQ(outgoing.size(), static_cast<std::size_t>(kOutgoingFrames));
     ASSERT_EQ(incoming.size(), static_cast<std::size_t>(kIncomingFrames));
     ASSERT_EQ(joined.size(), static_cast<std::size_t>(kTransitionStart + kIncomingFrames));
@@ -137,9 +141,9 @@ TEST_F(JoinClips, OutgoingStartPlacesTheTransitionAndSizeAndFitApply) {
     // 10 frames of the outgoing clip, 6 of the transition, then the rest.
     std::vector<Picture> joined = ReadVideoFrames(Path("joined.mkv"), "", 40, 40);
     ASSERT_EQ(joined.size(), static_cast<std::size_t>(10 + kIncomingFrames));
-    VideoFrameFormat format{64, 48, 40, 40, "25/1", FitMode::Fill};
-    std::vector<Picture> outgoing =
-        ReadVideoFrames(Path("a.mkv"), VideoFilterChain(format), 40, 40);
+    // 64x48 fills 40x40 as 53x40, 6 columns cropped on the left.
+    std::vector<Picture> outgoing = ReadVideoFrames(
+        Path("a.mkv"), "scale=53:40:flags=bicubic,crop=40:40:6:0,format=rgb24", 40, 40);
     ASSERT_GE(outgoing.size(), 11u);
     EXPECT_EQ(joined[9].rgb, outgoing[9].rgb);
     EXPECT_EQ(joined[10].rgb, outgoing[10].rgb);  // progress 0
@@ -180,15 +184,15 @@ TEST_F(JoinClips, VideoClipsWithoutJoinGiveTheTransitionFrames) {
     ProgramResult result = Run({"--outgoing", Path("a.mkv"), "--incoming", Path("b.mkv"),
                                 "--frames", "5", "--out", Path("result"), "--no-video"});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    std::vector<Picture> outgoing = ClipFrames("a.mkv", 64, 48);
-    std::vector<Picture> incoming = ClipFrames("b.mkv", 80, 40);
+    std::vector<Picture> outgoing = OutgoingFrames();
+    std::vector<Picture> incoming = IncomingFrames();
     ASSERT_EQ(outgoing.size(), static_cast<std::size_t>(kOutgoingFrames));
     ASSERT_GE(incoming.size(), 5u);
     EXPECT_EQ(ResultFrame(0).rgb, outgoing[kOutgoingFrames - 5].rgb);
     EXPECT_EQ(ResultFrame(4).rgb, incoming[4].rgb);
 }
 
-// Ctrl-C or SIGTERM halfway through a join: the status a shell gives a
+// Ctrl-C, SIGTERM, a closed terminal (SIGHUP) or Ctrl-\\ (SIGQUIT) halfway through a join: the status a shell gives a
 // program that the signal ended, one line, and nothing left in the folder
 // (neither the video nor its temporary file). The clips are long enough that
 // the join is still running when its temporary file appears.
@@ -196,8 +200,8 @@ TEST_F(ZebhostJoin, StopSignalMidwayLeavesNothing) {
     MakeTestVideo(Path("long_a.mkv"), "testsrc=size=320x240:rate=25", 60.0, false);
     MakeTestVideo(Path("long_b.mkv"), "smptebars=size=320x240:rate=25", 2.0, false);
     const std::string out = Path("joined.mp4"), partial = TemporaryName(out);
-    for (int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
         long pid = StartZebhost({"join", Path("long_a.mkv"), Path("long_b.mkv"), "--out", out},
                                 folder_);
         ASSERT_GT(pid, 0);

@@ -10,6 +10,7 @@
 #include "tools/zebhost/out_of_memory.h"
 #include "tools/zebhost/module/frame_call.h"
 #include "tools/zebhost/output/output_files.h"
+#include "tools/zebhost/output/output_lock.h"
 #include "tools/zebhost/cli/progress_bar.h"
 #include "tools/zebhost/cli/stop_signals.h"
 #include "tools/zebhost/video/video_decoder.h"
@@ -42,14 +43,17 @@ struct JoinState {
     int written = 0;
 };
 
-bool ReadFrame(VideoDecoder* decoder, const ClipSource& clip, Picture* picture, JoinState* state,
-               std::string* error) {
+// A clip that gives fewer frames than its header promised (cut short, or
+// its decoder gave up) fails the join rather than leave it short.
+bool ReadFrame(VideoDecoder* decoder, const ClipSource& clip, int needed, Picture* picture,
+               JoinState* state, std::string* error) {
     Clock::time_point start = Clock::now();
     bool read = ReadVideoFrame(decoder, picture);
     state->times.decoding += SecondsSince(start);
     if (!read) {
-        *error = "ffmpeg stopped reading " + clip.role + " clip " + clip.name + " after " +
-                 std::to_string(decoder->framesRead) + " frames";
+        *error = clip.role + " clip " + clip.name + " gave " + std::to_string(decoder->framesRead) +
+                 " frames where the join needs " + std::to_string(needed) +
+                 ": it ends early or ffmpeg cannot decode the rest";
     }
     return read;
 }
@@ -58,7 +62,7 @@ bool ReadFrame(VideoDecoder* decoder, const ClipSource& clip, Picture* picture, 
 bool Interrupted(const std::string& out, std::string* error) {
     int signal = StopSignalReceived();
     if (signal == 0) return false;
-    *error = std::string("interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+    *error = std::string("interrupted by ") + StopSignalName(signal) +
              ": nothing written to " + out;
     return true;
 }
@@ -70,7 +74,7 @@ bool WriteFrame(const Picture& picture, const std::string& out, JoinState* state
     bool written = WriteVideoFrame(&state->encoder, picture);
     state->times.encoding += SecondsSince(start);
     if (!written) {
-        *error = "ffmpeg stopped taking frames for " + out;
+        *error = "ffmpeg stopped taking frames for " + out + EncoderFailure(&state->encoder);
         return false;
     }
     UpdateProgressBar(&state->bar, ++state->written);
@@ -99,57 +103,61 @@ bool TransitionFrame(const TransitionPlan& plan, const EffectModule& module, int
     return true;
 }
 
+AudioPart AudioFor(const ClipSource& clip, int frames, double fps) {
+    return {clip.name, clip.video.hasAudio, clip.video.audioChannels, SamplesFor(frames, fps)};
+}
+
 EncoderSettings SettingsFor(const TransitionPlan& plan, const std::string& out) {
     EncoderSettings settings;
     settings.width = plan.width;
     settings.height = plan.height;
     settings.rateText = plan.rateText;
     settings.container = ContainerForOutput(out);
-    settings.outgoing = {plan.outgoing.name, plan.outgoing.video.hasAudio,
-                         (plan.outgoingStartFrame + plan.frameCount) / plan.fps};
-    settings.incoming = {plan.incoming.name, plan.incoming.video.hasAudio,
-                         plan.incomingFrames / plan.fps};
-    settings.crossfadeSeconds = plan.frameCount / plan.fps;
+    settings.outgoing =
+        AudioFor(plan.outgoing, plan.outgoingStartFrame + plan.frameCount, plan.fps);
+    settings.incoming = AudioFor(plan.incoming, plan.incomingFrames, plan.fps);
+    settings.crossfadeSamples = SamplesFor(plan.frameCount, plan.fps);
     return settings;
 }
 
 bool JoinFrames(const TransitionPlan& plan, const EffectModule& module, const std::string& out,
                 const std::string& temporary, JoinState* state, std::string* error) {
-    VideoFrameFormat outgoingFormat{plan.outgoing.width, plan.outgoing.height, plan.width,
-                                    plan.height, plan.rateText, plan.fit};
-    VideoFrameFormat incomingFormat{plan.incoming.width, plan.incoming.height, plan.width,
-                                    plan.height, plan.rateText, plan.fit};
-    if (!OpenVideoDecoder(plan.outgoing.ffmpeg, plan.outgoing.name, 0, outgoingFormat,
-                          &state->outgoing, error) ||
-        !OpenVideoDecoder(plan.incoming.ffmpeg, plan.incoming.name, 0, incomingFormat,
-                          &state->incoming, error) ||
+    if (!OpenVideoDecoder(plan.outgoing.ffmpeg, plan.outgoing.name, 0,
+                          ClipFrameFormat(plan, plan.outgoing), &state->outgoing, error) ||
+        !OpenVideoDecoder(plan.incoming.ffmpeg, plan.incoming.name, 0,
+                          ClipFrameFormat(plan, plan.incoming), &state->incoming, error) ||
         !OpenVideoEncoder(plan.outgoing.ffmpeg, SettingsFor(plan, out), temporary, &state->encoder,
                           error)) {
         return false;
     }
+    // Every frame written is counted here; the sound is cut to the same.
+    const int outgoingNeeded = plan.outgoingStartFrame + plan.frameCount;
     StartProgressBar(&state->bar, plan.outgoingStartFrame + plan.incomingFrames);
     for (int index = 0; index < plan.outgoingStartFrame; ++index) {
-        if (!ReadFrame(&state->outgoing, plan.outgoing, &state->outgoingPicture, state, error) ||
+        if (!ReadFrame(&state->outgoing, plan.outgoing, outgoingNeeded, &state->outgoingPicture,
+                       state, error) ||
             !WriteFrame(state->outgoingPicture, out, state, error)) {
             return false;
         }
     }
     for (int index = 0; index < plan.frameCount; ++index) {
-        if (!ReadFrame(&state->outgoing, plan.outgoing, &state->outgoingPicture, state, error) ||
-            !ReadFrame(&state->incoming, plan.incoming, &state->incomingPicture, state, error) ||
+        if (!ReadFrame(&state->outgoing, plan.outgoing, outgoingNeeded, &state->outgoingPicture,
+                       state, error) ||
+            !ReadFrame(&state->incoming, plan.incoming, plan.incomingFrames,
+                       &state->incomingPicture, state, error) ||
             !TransitionFrame(plan, module, index, state, error) ||
             !WriteFrame(state->joined, out, state, error)) {
             return false;
         }
     }
     CloseVideoDecoder(&state->outgoing);
-    // The rest of the incoming clip, to its end.
-    while (true) {
-        Clock::time_point start = Clock::now();
-        bool read = ReadVideoFrame(&state->incoming, &state->incomingPicture);
-        state->times.decoding += SecondsSince(start);
-        if (!read) break;
-        if (!WriteFrame(state->incomingPicture, out, state, error)) return false;
+    // The rest of the incoming clip, to the end its length gives.
+    for (int index = plan.frameCount; index < plan.incomingFrames; ++index) {
+        if (!ReadFrame(&state->incoming, plan.incoming, plan.incomingFrames,
+                       &state->incomingPicture, state, error) ||
+            !WriteFrame(state->incomingPicture, out, state, error)) {
+            return false;
+        }
     }
     CloseVideoDecoder(&state->incoming);
     EndProgressBar(&state->bar);
@@ -169,18 +177,29 @@ void PrintJoinTiming(const JoinTimes& times, double total) {
 }  // namespace
 
 bool CheckJoinOutput(const std::string& path, const TransitionPlan& plan, std::string* error) {
+    // A finished video is renamed into place, which a device or a FIFO
+    // cannot take.
+    std::error_code code;
+    fs::file_status status = fs::status(path, code);
+    if (status.type() == fs::file_type::character || status.type() == fs::file_type::block) {
+        *error = "cannot write " + path + ": it is a device; zebhost writes a file";
+        return false;
+    }
+    if (status.type() == fs::file_type::fifo || status.type() == fs::file_type::socket) {
+        *error = "cannot write " + path + ": it is a FIFO; zebhost writes a file";
+        return false;
+    }
+    if (fs::is_directory(status)) {
+        *error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
     if (ContainerForOutput(path).empty()) {
         *error = "cannot write " + path + ": zebhost writes .mp4, .mov or .mkv files";
         return false;
     }
-    std::error_code code;
     fs::path folder = fs::path(path).parent_path();
     if (!folder.empty() && !fs::is_directory(folder, code)) {
         *error = "cannot write " + path + ": folder " + folder.string() + " does not exist";
-        return false;
-    }
-    if (fs::is_directory(path, code)) {
-        *error = "cannot write " + path + ": it is a folder";
         return false;
     }
     for (const ClipSource* clip : {&plan.outgoing, &plan.incoming}) {
@@ -200,6 +219,9 @@ bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const Effec
     const std::string& out = options.outputFile;
     const std::string temporary = TemporaryName(out);
     JoinState state;
+    OutputLock lock;
+    // Another job's temporary file is its own: refuse, and leave it be.
+    if (!LockTemporaryFile(temporary, out, &lock, error)) return false;
     CatchStopSignals();
     bool ok = CatchOutOfMemory(plan.width, plan.height, error, [&] {
         return JoinFrames(plan, module, out, temporary, &state, error);
@@ -216,6 +238,7 @@ bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const Effec
         AbandonVideoEncoder(&state.encoder);
         RemoveIfPresent(temporary);
     }
+    UnlockTemporaryFile(&lock);
     ReleaseStopSignals();
     if (!moved) return false;
     double seconds = SecondsSince(start);

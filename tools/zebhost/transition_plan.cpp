@@ -150,3 +150,8 @@ bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::strin
     plan->writeFiles = !options.timing || options.outputFolder.has_value();
     return true;
 }
+
+VideoFrameFormat ClipFrameFormat(const TransitionPlan& plan, const ClipSource& clip) {
+    return {clip.width,   clip.height, plan.width,           plan.height,
+            plan.rateText, plan.fit,    clip.video.colourMatrix, clip.video.colourRange};
+}

@@ -7,6 +7,7 @@
 #include "tools/zebhost/video/clip_source.h"
 #include "tools/zebhost/module/frame_call.h"
 #include "tools/zebhost/cli/options.h"
+#include "tools/zebhost/video/video_decoder.h"
 
 struct TransitionPlan {
     ClipSource outgoing;
@@ -30,3 +31,6 @@ constexpr int kGeneratedWidth = 640;
 constexpr int kGeneratedHeight = 360;
 
 bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::string* error);
+
+// How a video clip's frames are decoded for the plan.
+VideoFrameFormat ClipFrameFormat(const TransitionPlan& plan, const ClipSource& clip);

@@ -49,7 +49,7 @@ struct ClipReader {
 bool OpenClipReader(const ClipSource& clip, const TransitionPlan& plan, ClipReader* reader,
                     std::string* error) {
     if (clip.kind != ClipKind::Video) return true;
-    VideoFrameFormat format{clip.width, clip.height, plan.width, plan.height, plan.rateText, plan.fit};
+    VideoFrameFormat format = ClipFrameFormat(plan, clip);
     double start = clip.role == "outgoing" ? plan.outgoingStartFrame / plan.fps : 0;
     return OpenVideoDecoder(clip.ffmpeg, clip.name, start, format, &reader->video, error);
 }

@@ -56,10 +56,33 @@ int WaitFor(long pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+
+// A file without a name, so that nothing is left behind however we end.
+int NamelessFile() {
+    char name[] = "/tmp/zebhost-errors-XXXXXX";
+    int file = mkostemp(name, O_CLOEXEC);
+    if (file >= 0) unlink(name);
+    return file;
+}
+
+std::string ReadWholeFile(int file) {
+    std::string text;
+    char buffer[4096];
+    off_t offset = 0;
+    while (true) {
+        ssize_t got = pread(file, buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        offset += got;
+    }
+    return text;
+}
+
 }  // namespace
 
 bool StartChild(const std::string& program, const std::vector<std::string>& args, ChildPipes pipes,
-                ChildProcess* child, std::string* error) {
+                ChildProcess* child, std::string* error, bool keepErrors) {
     IgnoreBrokenPipes();
     int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0) {
@@ -76,7 +99,9 @@ bool StartChild(const std::string& program, const std::vector<std::string>& args
     if (pipes != ChildPipes::None) fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);
     int input = pipes == ChildPipes::Input ? ends[0] : null;
     int output = pipes == ChildPipes::Output ? ends[1] : null;
-    bool started = Spawn(program, args, input, output, null, &child->pid, error);
+    child->errors = keepErrors ? NamelessFile() : -1;
+    bool started = Spawn(program, args, input, output, child->errors >= 0 ? child->errors : null,
+                         &child->pid, error);
     close(null);
     if (pipes == ChildPipes::Input) {
         close(ends[0]);
@@ -88,6 +113,7 @@ bool StartChild(const std::string& program, const std::vector<std::string>& args
     if (!started) {
         CloseIfOpen(&child->input);
         CloseIfOpen(&child->output);
+        CloseIfOpen(&child->errors);
         child->pid = -1;
     }
     return started;
@@ -115,12 +141,14 @@ bool WriteToChild(ChildProcess* child, const std::uint8_t* bytes, std::size_t si
     return true;
 }
 
-int FinishChild(ChildProcess* child) {
+int FinishChild(ChildProcess* child, std::string* errorText) {
     CloseIfOpen(&child->input);
     CloseIfOpen(&child->output);
-    if (child->pid < 0) return -1;
-    int status = WaitFor(child->pid);
+    int status = -1;
+    if (child->pid >= 0) status = WaitFor(child->pid);
     child->pid = -1;
+    if (errorText != nullptr && child->errors >= 0) *errorText = ReadWholeFile(child->errors);
+    CloseIfOpen(&child->errors);
     return status;
 }
 

@@ -49,6 +49,27 @@ bool FileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, code);
 }
 
+#ifndef _WIN32
+// Why a clip's name is not a file zebhost can read, or empty if it is one.
+// A clip is read more than once (probed, then decoded), so a FIFO cannot
+// be one; a device gives no end.
+std::string NotAFileReason(const std::string& path) {
+    std::error_code code;
+    std::filesystem::file_status status = std::filesystem::status(path, code);
+    switch (status.type()) {
+        case std::filesystem::file_type::regular: return "";
+        case std::filesystem::file_type::directory: return "it is a folder";
+        case std::filesystem::file_type::fifo:
+            return "it is a FIFO, which can be read only once; save the clip to a file";
+        case std::filesystem::file_type::character:
+        case std::filesystem::file_type::block: return "it is a device, not a file";
+        case std::filesystem::file_type::socket: return "it is a socket, not a file";
+        case std::filesystem::file_type::not_found: return "no such file";
+        default: return code ? code.message() : "not a file";
+    }
+}
+#endif
+
 bool OpenSequence(const std::string& clipName, ClipSource* clip, std::string* error) {
     if (!ParseSequencePattern(clipName, clip, error)) return false;
     if (FileExists(NumberedPath(*clip, 0))) {
@@ -75,14 +96,15 @@ bool OpenVideo(const std::string& clipName, ClipSource* clip, std::string* error
              "sequences only; use the native build for video files";
     return false;
 #else
-    if (clipName.find('%') == std::string::npos && !FileExists(clipName)) {
-        *error = "cannot read " + clip->role + " clip " + clipName + ": no such file";
+    std::string unreadable = clipName.find('%') == std::string::npos ? NotAFileReason(clipName) : "";
+    if (!unreadable.empty()) {
+        *error = "cannot read " + clip->role + " clip " + clipName + ": " + unreadable;
         return false;
     }
     std::string ffprobe;
     return FindFfmpegTools("to read " + clipName, &clip->ffmpeg, &ffprobe, error) &&
            ProbeVideo(ffprobe, clipName, clip->role, &clip->video, error) &&
-           ((clip->width = clip->video.width), (clip->height = clip->video.height), true);
+           ((clip->width = clip->video.shownWidth), (clip->height = clip->video.height), true);
 #endif
 }
 

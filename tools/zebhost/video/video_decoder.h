@@ -10,12 +10,16 @@
 #include "tools/zebhost/images/picture.h"
 
 struct VideoFrameFormat {
-    int sourceWidth = 0;
+    int sourceWidth = 0;   // as shown: pixels that are not square are counted square
     int sourceHeight = 0;
     int width = 0;
     int height = 0;
     std::string rateText;
     FitMode fit = FitMode::Fit;
+    // The clip's YUV matrix and range as ffprobe names them; empty when
+    // the clip does not say.
+    std::string colourMatrix;
+    std::string colourRange;
 };
 
 struct VideoDecoder {
@@ -25,8 +29,13 @@ struct VideoDecoder {
     int framesRead = 0;
 };
 
+// Whether pictures of this size are high definition, which players take
+// to be in BT.709 when they do not say.
+bool IsHighDefinition(int width, int height);
+
 // ffmpeg's filter chain from the clip to frames of the format: the rate,
-// the scale, the bars or the crop, and RGB.
+// the scale from the clip's own YUV, the crop and the bars that make it
+// exactly the frame's size, and RGB.
 std::string VideoFilterChain(const VideoFrameFormat& format);
 
 // Starts decoding path from startSeconds.

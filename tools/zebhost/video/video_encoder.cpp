@@ -2,31 +2,49 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <vector>
 
 #include "h264_output_arguments.h"
+#include "tools/zebhost/video/split_text.h"
+#include "tools/zebhost/video/video_decoder.h"
 
 namespace {
 
-std::string Seconds(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", seconds);
-    return text;
-}
-
 // One clip's sound as filter input label: its own stream, padded with
 // silence if short, or silence alone; cut to its share, in one format so
-// that the crossfade can join them.
+// that the crossfade can join them. Mono goes to both sides at its own
+// level (a plain downmix to stereo would lower it by 3 dB).
 std::string AudioBranch(const AudioPart& part, int input, const std::string& label) {
-    const std::string common = "aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo";
-    std::string source = part.hasAudio
-                             ? "[" + std::to_string(input) + ":a:0]" + common + ",apad"
-                             : "anullsrc=r=48000:cl=stereo";
-    return source + ",atrim=duration=" + Seconds(part.seconds) + ",asetpts=PTS-STARTPTS" +
+    const std::string common = "aresample=" + std::to_string(kAudioRate) +
+                               ",aformat=sample_fmts=fltp:channel_layouts=stereo";
+    std::string source;
+    if (part.hasAudio) {
+        source = "[" + std::to_string(input) + ":a:0]" +
+                 (part.channels == 1 ? "pan=stereo|c0=c0|c1=c0," : "") + common + ",apad";
+    } else {
+        source = "anullsrc=r=" + std::to_string(kAudioRate) + ":cl=stereo";
+    }
+    return source + ",atrim=end_sample=" + std::to_string(part.samples) + ",asetpts=PTS-STARTPTS" +
            (part.hasAudio ? "" : "," + common) + "[" + label + "]";
+}
+
+// ffmpeg's first message line: the cause (later lines are what followed
+// from it, "Conversion failed!").
+std::string FirstMessageLine(const std::string& text) {
+    for (std::string line : SplitText(text, '\n')) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty()) return line;
+    }
+    return "";
+}
+
+// ffmpeg's name for the colour space of pictures this size.
+std::string ColourTag(int width, int height) {
+    return IsHighDefinition(width, height) ? "bt709" : "smpte170m";
 }
 
 bool HasAnyAudio(const EncoderSettings& settings) {
@@ -65,35 +83,84 @@ std::vector<std::string> EncoderArguments(const EncoderSettings& settings,
     if (HasAnyAudio(settings)) {
         std::string graph = AudioBranch(settings.outgoing, outgoingInput, "a0") + ";" +
                             AudioBranch(settings.incoming, incomingInput, "a1") +
-                            ";[a0][a1]acrossfade=d=" + Seconds(settings.crossfadeSeconds) + "[a]";
+                            // Equal power: unrelated sounds keep their loudness half-way.
+                            ";[a0][a1]acrossfade=ns=" + std::to_string(settings.crossfadeSamples) +
+                            ":c1=qsin:c2=qsin[a]";
         args.insert(args.end(), {"-filter_complex", graph, "-map", "[a]"});
     }
     if (settings.container == "matroska") {
-        args.insert(args.end(), {"-c:v", "ffv1", "-pix_fmt", "gbrp"});
+        // Lossless RGB, which has no matrix; its primaries and transfer
+        // are those the clips were taken to have.
+        const std::string tag = ColourTag(settings.width, settings.height);
+        args.insert(args.end(), {"-c:v", "ffv1", "-pix_fmt", "gbrp", "-colorspace", "rgb",
+                                 "-color_primaries", tag, "-color_trc", tag, "-color_range", "pc"});
         if (HasAnyAudio(settings)) args.insert(args.end(), {"-c:a", "flac"});
     } else {
-        args.insert(args.end(), std::begin(kH264OutputArguments), std::end(kH264OutputArguments));
+        std::vector<std::string> yuv = YuvArguments(settings.width, settings.height);
+        args.insert(args.end(), yuv.begin(), yuv.end());
         args.insert(args.end(), {"-movflags", "+faststart"});
+        // The rate's own time scale: left to itself the muxer picks one that
+        // 30000/1001 or 60000/1001 does not divide, and the rate comes out as
+        // an approximation such as 19001/317.
+        std::size_t slash = settings.rateText.find('/');
+        if (slash != std::string::npos) {
+            args.insert(args.end(), {"-video_track_timescale", settings.rateText.substr(0, slash)});
+        }
         if (HasAnyAudio(settings)) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
     }
     args.insert(args.end(), {"-f", settings.container, "file:" + temporaryPath});
     return args;
 }
 
+std::vector<std::string> YuvArguments(int width, int height) {
+    const std::string matrix = IsHighDefinition(width, height) ? "bt709" : "bt601";
+    const std::string tag = ColourTag(width, height);
+    // The shared H.264 arguments, their filter chain ending in our own
+    // conversion to YUV (left to itself, ffmpeg converts as BT.601).
+    const std::string conversion =
+        "scale=out_color_matrix=" + matrix + ":out_range=limited,format=yuv420p";
+    std::vector<std::string> args(std::begin(kH264OutputArguments), std::end(kH264OutputArguments));
+    auto filter = std::find(args.begin(), args.end(), "-vf");
+    if (filter != args.end() && filter + 1 != args.end()) {
+        *(filter + 1) += "," + conversion;
+    } else {
+        args.insert(args.begin(), {"-vf", conversion});
+    }
+    args.insert(args.end(),
+                {"-colorspace", tag, "-color_primaries", tag, "-color_trc", tag, "-color_range", "tv"});
+    return args;
+}
+
+long long SamplesFor(int frames, double fps) {
+    return std::llround(static_cast<double>(frames) * kAudioRate / fps);
+}
+
 bool OpenVideoEncoder(const std::string& ffmpeg, const EncoderSettings& settings,
                       const std::string& temporaryPath, VideoEncoder* encoder, std::string* error) {
     return StartChild(ffmpeg, EncoderArguments(settings, temporaryPath), ChildPipes::Input,
-                      &encoder->child, error);
+                      &encoder->child, error, true);
 }
 
 bool WriteVideoFrame(VideoEncoder* encoder, const Picture& picture) {
     return WriteToChild(&encoder->child, picture.rgb.data(), picture.rgb.size());
 }
 
+std::string EncoderFailure(VideoEncoder* encoder) {
+    std::string errorText;
+    FinishChild(&encoder->child, &errorText);
+    std::string reason = FirstMessageLine(errorText);
+    return reason.empty() ? "" : ": " + reason;
+}
+
 bool FinishVideoEncoder(VideoEncoder* encoder, const std::string& outputPath, std::string* error) {
-    int status = FinishChild(&encoder->child);
-    if (status != 0) {
-        *error = "ffmpeg failed to write " + outputPath + " (status " + std::to_string(status) + ")";
+    std::string errorText;
+    int status = FinishChild(&encoder->child, &errorText);
+    // ffmpeg runs at "-v error", so anything it says is an error; it can
+    // end with status 0 after failing to write a file's end.
+    std::string reason = FirstMessageLine(errorText);
+    if (status != 0 || !reason.empty()) {
+        *error = "ffmpeg failed to write " + outputPath + " (status " + std::to_string(status) + ")" +
+                 (reason.empty() ? "" : ": " + reason);
         return false;
     }
     return true;

@@ -8,13 +8,19 @@
 #include "tools/zebhost/video/child_process.h"
 #include "tools/zebhost/images/picture.h"
 
-// One clip's share of the sound: its first seconds, or silence when it has
-// none.
+// One clip's share of the sound: its first samples (at 48 kHz), or silence
+// when it has none.
 struct AudioPart {
     std::string path;
     bool hasAudio = false;
-    double seconds = 0;
+    int channels = 0;
+    long long samples = 0;
 };
+
+constexpr int kAudioRate = 48000;
+
+// The samples that frames at fps last, to the nearest sample.
+long long SamplesFor(int frames, double fps);
 
 struct EncoderSettings {
     int width = 0;
@@ -24,7 +30,7 @@ struct EncoderSettings {
     // "matroska" (lossless FFV1 and FLAC).
     std::string container;
     AudioPart outgoing, incoming;
-    double crossfadeSeconds = 0;
+    long long crossfadeSamples = 0;
 };
 
 struct VideoEncoder {
@@ -38,10 +44,19 @@ std::string ContainerForOutput(const std::string& path);
 std::vector<std::string> EncoderArguments(const EncoderSettings& settings,
                                           const std::string& temporaryPath);
 
+// ffmpeg's H.264 arguments for RGB frames of this size: converted to YUV
+// by the matrix the stream is tagged with, BT.709 for high definition,
+// BT.601 (SMPTE 170M) otherwise, limited range.
+std::vector<std::string> YuvArguments(int width, int height);
+
 bool OpenVideoEncoder(const std::string& ffmpeg, const EncoderSettings& settings,
                       const std::string& temporaryPath, VideoEncoder* encoder, std::string* error);
 
 bool WriteVideoFrame(VideoEncoder* encoder, const Picture& picture);
+
+// After a write failed: ": " and ffmpeg's own reason, or empty if it gave
+// none. Waits for ffmpeg to end.
+std::string EncoderFailure(VideoEncoder* encoder);
 
 // Ends the input and waits for ffmpeg to finish the file.
 bool FinishVideoEncoder(VideoEncoder* encoder, const std::string& outputPath, std::string* error);

@@ -1,5 +1,6 @@
 #include "tools/zebhost/video/video_probe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -33,6 +34,79 @@ std::string ProbeReason(const std::string& errorText, const std::string& path) {
     return text.empty() ? "not a video ffmpeg can read" : text;
 }
 
+std::string Known(const std::string& value) {
+    return value == "unknown" || value == "N/A" ? std::string() : value;
+}
+
+// "16:11" as a ratio; 1 when absent or meaningless.
+double AspectValue(const std::string& text) {
+    std::size_t colon = text.find(':');
+    if (colon == std::string::npos) return 1;
+    double numerator = std::strtod(text.c_str(), nullptr);
+    double denominator = std::strtod(text.c_str() + colon + 1, nullptr);
+    return numerator > 0 && denominator > 0 ? numerator / denominator : 1;
+}
+
+// The nominal rate: r_frame_rate, the rate the timestamps are laid out at,
+// so that a clip that slows down for a while keeps its own rate rather
+// than its average. avg_frame_rate where r_frame_rate is absent or looks
+// like a time base (90000/1) rather than a rate.
+//
+// Files that keep times to the millisecond give 59.94 as 19001/317; a rate
+// that close to one of the usual ones is that one.
+std::string NominalRate(const std::string& rate, const std::string& averageRate) {
+    double nominal = RateValue(rate), average = RateValue(averageRate);
+    std::string chosen = nominal > 0 && nominal <= 1000 && !(average > nominal * 1.01)
+                             ? rate
+                             : (average > 0 ? averageRate : rate);
+    double value = RateValue(chosen);
+    for (const char* usual : {"24000/1001", "24/1", "25/1", "30000/1001", "30/1", "48/1", "50/1",
+                              "60000/1001", "60/1", "100/1", "120000/1001", "120/1"}) {
+        double usualValue = RateValue(usual);
+        if (std::fabs(value - usualValue) < usualValue * 1e-4) return usual;
+    }
+    return chosen;
+}
+
+// The video stream's length from its packets, for files whose header gives
+// no length of the video alone (WebM as browsers record it, Matroska with
+// longer sound): from the first one's start to the last one's end. Such
+// files keep times to the millisecond, which is not a whole frame at
+// 30000/1001; so where the packets are as many as that span holds at the
+// nominal rate, their count at the rate is the length.
+bool PacketSeconds(const std::string& ffprobe, const std::string& path, double fps,
+                   double* seconds, std::string* error) {
+    ChildResult result;
+    if (!RunChild(ffprobe, {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                            "packet=pts_time,duration_time", "-of", "csv=p=0", "file:" + path},
+                  &result, error)) {
+        return false;
+    }
+    double first = 0, end = 0, last = 0, shortestStep = 0;
+    bool any = false;
+    int count = 0;
+    for (const std::string& line : SplitText(result.output, '\n')) {
+        std::vector<std::string> fields = SplitText(line, ',');
+        if (fields.empty() || fields[0].empty() || fields[0] == "N/A") continue;
+        double start = std::strtod(fields[0].c_str(), nullptr);
+        double duration = fields.size() > 1 ? std::strtod(fields[1].c_str(), nullptr) : 0;
+        if (any) {
+            double step = std::fabs(start - last);
+            if (step > 0 && (shortestStep == 0 || step < shortestStep)) shortestStep = step;
+        }
+        // A packet without a duration lasts until the next frame would start.
+        if (!(duration > 0)) duration = shortestStep;
+        first = any ? std::min(first, start) : start;
+        end = any ? std::max(end, start + duration) : start + duration;
+        last = start;
+        any = true;
+        ++count;
+    }
+    *seconds = any ? end - first : 0;
+    if (fps > 0 && std::fabs(*seconds - count / fps) < 0.5 / fps) *seconds = count / fps;
+    return true;
+}
+
 }  // namespace
 
 bool FindFfmpegTools(const std::string& purpose, std::string* ffmpeg, std::string* ffprobe,
@@ -53,8 +127,9 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
     ChildResult result;
     // "file:" keeps a name with a colon from being read as a protocol.
     std::vector<std::string> args = {"-v", "error", "-show_entries",
-                                     "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,duration:"
-                                     "stream_side_data=rotation:format=duration",
+                                     "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,duration,"
+                                     "sample_aspect_ratio,channels,color_space,color_range:"
+                                     "stream_side_data=rotation",
                                      "-of", "compact=p=0:nk=0", "file:" + path};
     if (!RunChild(ffprobe, args, &result, error)) return false;
     if (result.status != 0) {
@@ -66,7 +141,8 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
     bool video = false;
     double videoSeconds = 0;  // the video stream's own length, when the file gives it
     for (const std::string& line : SplitText(result.output, '\n')) {
-        std::string type, width, height, averageRate, rate, duration, rotation;
+        std::string type, width, height, averageRate, rate, duration, rotation, aspect, channels,
+            matrix, range;
         for (const std::string& field : SplitText(line, '|')) {
             std::size_t equals = field.find('=');
             if (equals == std::string::npos) continue;
@@ -78,24 +154,45 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
             if (key == "r_frame_rate") rate = value;
             if (key == "duration") duration = value;
             if (key == "rotation") rotation = value;
+            if (key == "sample_aspect_ratio") aspect = value;
+            if (key == "channels") channels = value;
+            if (key == "color_space") matrix = value;
+            if (key == "color_range") range = value;
         }
-        if (type == "audio") info->hasAudio = true;
+        if (type == "audio" && !info->hasAudio) {
+            info->hasAudio = true;
+            info->audioChannels = std::atoi(channels.c_str());
+        }
         if (type == "video" && !video) {
             video = true;
             info->width = std::atoi(width.c_str());
             info->height = std::atoi(height.c_str());
-            info->rateText = RateValue(averageRate) > 0 ? averageRate : rate;
+            info->rateText = NominalRate(rate, averageRate);
             info->fps = RateValue(info->rateText);
+            info->colourMatrix = Known(matrix);
+            info->colourRange = Known(range);
+            // Pixels that are not square: the clip is shown wider or narrower.
+            info->shownWidth =
+                std::max(1, static_cast<int>(std::lround(info->width * AspectValue(aspect))));
             // Phones store portrait video turned on its side; ffmpeg turns
             // the decoded frames upright, so the upright size is the clip's.
             int quarterTurns = std::abs(std::atoi(rotation.c_str())) / 90;
-            if (quarterTurns % 2 == 1) std::swap(info->width, info->height);
+            // (Such clips come from phones, with square pixels.)
+            if (quarterTurns % 2 == 1) {
+                std::swap(info->width, info->height);
+                info->shownWidth = info->width;
+            }
             videoSeconds = std::strtod(duration.c_str(), nullptr);
         }
-        if (type.empty() && !duration.empty()) info->seconds = std::strtod(duration.c_str(), nullptr);
     }
-    // The file's length can include sound that runs on past the pictures.
-    if (videoSeconds > 0 && std::isfinite(videoSeconds)) info->seconds = videoSeconds;
+    // The file's length can include sound that runs on past the pictures,
+    // and some files give none: without the stream's own length, its
+    // packets tell.
+    info->seconds = videoSeconds;
+    if (video && !(videoSeconds > 0 && std::isfinite(videoSeconds)) &&
+        !PacketSeconds(ffprobe, path, info->fps, &info->seconds, error)) {
+        return false;
+    }
     if (!video || info->width <= 0 || info->height <= 0) {
         *error = "ffmpeg cannot read " + role + " clip " + path + ": it has no video stream";
         return false;

@@ -1,17 +1,22 @@
-// What ffprobe says about a video file: the first video stream's size and
-// rate, the file's length and whether it has sound. Native build only.
+// What ffprobe says about a video file: the first video stream's size, pixel
+// shape, nominal rate, length and colour space, and its first sound
+// stream's channels. Native build only.
 #pragma once
 
 #include <cmath>
 #include <string>
 
 struct VideoInfo {
-    int width = 0;
+    int width = 0;         // as stored (turned upright)
     int height = 0;
+    int shownWidth = 0;    // the width its pixel shape shows it at
     std::string rateText;  // as ffmpeg writes it, e.g. "30000/1001"
     double fps = 0;
-    double seconds = 0;
+    double seconds = 0;    // the video stream's own length
     bool hasAudio = false;
+    int audioChannels = 0;
+    std::string colourMatrix;  // ffprobe's color_space ("bt709", "smpte170m"), empty if untagged
+    std::string colourRange;   // "tv", "pc" or empty
 };
 
 // Finds ffmpeg and ffprobe on PATH; purpose ends the message when one is
