@@ -155,7 +155,7 @@ std::string DescribeClip(const ClipSource& clip) {
         case ClipKind::Still: return clip.name + size;
         case ClipKind::Video: {
             char details[96];
-            std::snprintf(details, sizeof details, ", %.2f s at %.3g frames/s%s", clip.video.seconds,
+            std::snprintf(details, sizeof details, ", %.2f s at %.4g frames/s%s", clip.video.seconds,
                           clip.video.fps, clip.video.hasAudio ? ", with sound" : "");
             return clip.name + size + details;
         }
