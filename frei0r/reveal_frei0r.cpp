@@ -18,7 +18,7 @@ extern "C" {
 #include <new>
 #include <vector>
 
-#include "frei0r/edge_feather.h"
+#include "feather/edge_feather.h"
 #include "frei0r/screen_mask.h"
 #include "frei0r/weighted_mix.h"
 
