@@ -21,6 +21,7 @@ extern "C" {
 #include "feather/edge_feather.h"
 #include "frei0r/screen_mask.h"
 #include "frei0r/weighted_mix.h"
+#include "platform/floating_point_state.h"
 
 #define REVEAL_FREI0R_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -223,6 +224,8 @@ REVEAL_FREI0R_EXPORT void f0r_update2(f0r_instance_t handle, double time, const 
         lock.lock();
         ReportBands();
     }
+    // The host's rounding or flush-to-zero would change the mask.
+    [[maybe_unused]] const FloatingPointStateScope floatingPointState;
     const std::size_t frameBytes = std::size_t(instance.width) * std::size_t(instance.height) * 4u;
     const float progress = static_cast<float>(instance.position);
     if (progress == 0.0f) {
