@@ -8,6 +8,7 @@
 #include "feather/edge_feather.h"
 #include "mlt/frame_mix.h"
 #include "mlt/transition_settings.h"
+#include "platform/floating_point_state.h"
 #include "render/build_mask.h"
 
 namespace {
@@ -90,6 +91,9 @@ int MixOneBand(int id, int index, int jobs, void* cookie) {
 // could not be had, and the outgoing image is then left as it was.
 bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const std::uint8_t* incoming,
                 mlt_image_format format, std::int32_t width, std::int32_t height) {
+    // The mask is built on this thread under the state the frame is
+    // specified in; the bands on the pool only mix integers.
+    [[maybe_unused]] const FloatingPointStateScope floatingPointState;
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
     const float progress = float(settings.progress);
     const std::size_t frameBytes = pixels * (format == mlt_image_rgba ? 4u : 2u);
