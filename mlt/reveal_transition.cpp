@@ -141,18 +141,25 @@ int GetRevealImage(mlt_frame outgoingFrame, std::uint8_t** image, mlt_image_form
     if (error != 0 || *image == nullptr) return error;
     if ((*format != mlt_image_rgba && *format != mlt_image_yuv422) || *width <= 0 || *height <= 0) return 0;
 
+    // The numbers are parsed and computed under the frame's floating-point
+    // state too: the caller's rounding would move a centre or a progress.
     mlt_service_lock(MLT_TRANSITION_SERVICE(transition));
-    const RevealSettings settings = ReadSettings(transition, outgoingFrame);
+    const RevealSettings settings = [&] {
+        [[maybe_unused]] const FloatingPointStateScope floatingPointState;
+        return ReadSettings(transition, outgoingFrame);
+    }();
     mlt_service_unlock(MLT_TRANSITION_SERVICE(transition));
     if (float(settings.progress) == 0.0f || incomingFrame == nullptr) return 0;
 
     // Without an incoming image of the same kind and size the outgoing
-    // frame stays as it is.
+    // frame stays as it is; so too when MLT stood in a test image for a
+    // clip that is not there.
     std::uint8_t* incoming = nullptr;
     mlt_image_format incomingFormat = *format;
     int incomingWidth = *width, incomingHeight = *height;
     if (mlt_frame_get_image(incomingFrame, &incoming, &incomingFormat, &incomingWidth, &incomingHeight, 0) != 0 ||
-        incoming == nullptr || incomingFormat != *format || incomingWidth != *width || incomingHeight != *height)
+        incoming == nullptr || incomingFormat != *format || incomingWidth != *width || incomingHeight != *height ||
+        mlt_properties_get_int(MLT_FRAME_PROPERTIES(incomingFrame), "test_image") != 0)
         return 0;
     try {
         if (!DrawReveal(settings, *image, incoming, *format, *width, *height))
