@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/x87_precision.h"
+#include "platform/floating_point_state.h"
 #include "plugin/end_state.h"
 #include "plugin/frame_geometry.h"
 #include "plugin/record_request.h"
@@ -12,7 +12,7 @@
 std::int32_t RenderFrame(std::int32_t enabled, const EffFrameParams* params, std::uint32_t hostValue,
                          const MaskKernel& kernel) {
     if (enabled == 0) return 1;
-    [[maybe_unused]] const X87PrecisionScope precision;
+    [[maybe_unused]] const FloatingPointStateScope floatingPointState;
     const EffFrameParams& record = *params;
     const FrameRegion region = LocateRegion(record);
     // Outside the host's contract, and a copy of it would run wild.

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "frei0r/screen_mask.h"
-#include "platform/x87_precision.h"
+#include "platform/floating_point_state.h"
 #include "render/build_mask.h"
 #include "tests/support/mask_record.h"
 
 std::vector<std::uint8_t> PerPixelMask(const MaskRecord& record, bool sseRenderer) {
-    [[maybe_unused]] const X87PrecisionScope precision;
+    [[maybe_unused]] const X87ControlScope precision;
     std::vector<std::uint8_t> mask(std::size_t(record.width) * std::size_t(record.height));
     BuildMask(MaskKernelOf(sseRenderer ? Renderer::Sse : Renderer::Fpu, Evaluation::PerPixel), PlainRequest(record),
               mask.data());
@@ -18,7 +18,7 @@ std::vector<std::uint8_t> PerPixelMask(const MaskRecord& record, bool sseRendere
 }
 
 std::vector<std::uint8_t> ScreenMaskInModuleRows(const MaskRecord& record, bool sseRenderer) {
-    [[maybe_unused]] const X87PrecisionScope precision;
+    [[maybe_unused]] const X87ControlScope precision;
     const MaskRequest plain = PlainRequest(record);
     const ScreenMaskRequest request{plain.width,   plain.height,  plain.progress,
                                     plain.centreX, plain.centreY, plain.reverse,

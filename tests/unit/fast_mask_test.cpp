@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/x87_precision.h"
+#include "platform/floating_point_state.h"
 #include "render/build_mask.h"
 #include "render/fast_mask_sse.h"
 #include "render/mask_fpu.h"
@@ -120,7 +120,7 @@ protected:
         BuildMask(MaskKernelOf(GetParam(), Evaluation::Fast), PlainRequest(record), actual.data());
         return FirstDifference(record, expected, actual);
     }
-    const X87PrecisionScope precision_;
+    const X87ControlScope precision_;
 };
 
 TEST_P(FastMaskTest, SameBytesAsThePerPixelEvaluation) {
@@ -172,7 +172,7 @@ protected:
         SetCurveKnotCount();
         reciprocalMode = GetParam();
     }
-    const X87PrecisionScope precision_;
+    const X87ControlScope precision_;
 };
 
 // The margin the kernel allows the single-precision curves holds for this

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/x87_precision.h"
+#include "platform/floating_point_state.h"
 #include "plugin/record_request.h"
 #include "render/mask_fpu.h"
 #include "render/mask_sse.h"
@@ -15,7 +15,7 @@
 namespace {
 
 TEST(RevealPercent, TruncatesTheStoredProgress) {
-    [[maybe_unused]] const X87PrecisionScope precision;
+    [[maybe_unused]] const X87ControlScope precision;
     struct Case {
         float progress;
         std::uint32_t options;
@@ -39,7 +39,7 @@ TEST(RevealPercent, TruncatesTheStoredProgress) {
 }
 
 TEST(RadiusScale, DiagonalOfTheReferenceFrame) {
-    [[maybe_unused]] const X87PrecisionScope precision;
+    [[maybe_unused]] const X87ControlScope precision;
     struct Case {
         float cx, cy;
         double scale;
@@ -56,7 +56,7 @@ TEST(RadiusScale, DiagonalOfTheReferenceFrame) {
 }
 
 TEST(CentreRounding, SinglePrecisionReachesTheNextColumn) {
-    [[maybe_unused]] const X87PrecisionScope precision;
+    [[maybe_unused]] const X87ControlScope precision;
     EXPECT_EQ(CentreColumnSse(0.7f, 11), 7);
     EXPECT_EQ(CentreColumnFpu(0.7f, 11), 6);
     EXPECT_EQ(CentreRowSse(0.3f, 11), 7);
@@ -70,7 +70,7 @@ TEST(CentreRounding, SinglePrecisionReachesTheNextColumn) {
 }
 
 TEST(LateMinimum, DependsOnTheSampling) {
-    [[maybe_unused]] const X87PrecisionScope precision;
+    [[maybe_unused]] const X87ControlScope precision;
     SetCurveKnotCount();
     CurveWorkState state;
     LoadCurveWorkKnots(state);
