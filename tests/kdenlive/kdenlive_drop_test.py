@@ -27,10 +27,12 @@ import xml.etree.ElementTree as ElementTree
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1600, 1000
 FRAMES_PER_SECOND = 25
-CLIP_SECONDS = 5
-# The incoming clip starts on the upper track this many frames in, so the
-# two overlap for the rest of the outgoing clip.
+# The incoming clip starts on the upper track at INCOMING_START; the
+# outgoing clip below runs past the end of the composition Kdenlive makes
+# there (its default length, 3 s), so every frame of it has both clips.
+OUTGOING_SECONDS, INCOMING_SECONDS = 6, 5
 INCOMING_START = 50
+COMPOSITION_FRAMES = 3 * FRAMES_PER_SECOND
 OUTGOING_RGB = (255, 0, 0)
 INCOMING_RGB = (0, 0, 255)
 
@@ -44,8 +46,13 @@ MONITOR_TIMECODE = (1175, 434)       # the project monitor's position field
 COMPOSITIONS_TAB = (122, 466)
 COMPOSITIONS_SEARCH = (180, 78)
 FIRST_COMPOSITION = (60, 100)
+LIST_ROW_HEIGHT = 17
+COMPOSITION_ROW = 648                # y of a composition on V2
+COMPOSITION_STACK_TAB = (1094, 786)
+PROJECT_MONITOR = (890, 90, 1330, 335)  # the picture inside the project monitor
 
 RENDER_WIDTH, RENDER_HEIGHT = 320, 180
+RENDER_MARGIN = 16
 STEP_SECONDS = 60
 
 
@@ -189,13 +196,16 @@ class Session:
                        input=raw, timeout=30, check=True)
         return raw
 
-    def stop(self):
+    def stop_kdenlive(self):
         if self.kdenlive and self.kdenlive.poll() is None:
             try:
                 self.main_window("exitApp")
                 self.kdenlive.wait(timeout=20)
             except (Failure, subprocess.TimeoutExpired):
                 pass
+
+    def stop(self):
+        self.stop_kdenlive()
         for process in (self.kdenlive, self.xvfb):
             if process and process.poll() is None:
                 os.killpg(process.pid, signal.SIGTERM)
@@ -224,13 +234,36 @@ def clip_span(screen, track, rgb):
     return (columns[0], columns[-1]) if columns else None
 
 
-def make_clip(path, colour):
+def make_clip(path, colour, seconds):
     run(["ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi",
-         "-i", f"color=c={colour}:size=640x360:rate={FRAMES_PER_SECOND}:duration={CLIP_SECONDS}",
+         "-i", f"color=c={colour}:size=640x360:rate={FRAMES_PER_SECOND}:duration={seconds}",
          "-c:v", "libx264", "-pix_fmt", "yuv420p", path])
 
 
-def build_project(session, work, outgoing, incoming, project):
+
+def seek(session, frame):
+    """Types a position into the project monitor's timecode field."""
+    session.click(MONITOR_TIMECODE)
+    session.keys("ctrl+a")
+    seconds, frames = divmod(frame, FRAMES_PER_SECOND)
+    session.type(f"0000{seconds:02d}{frames:02d}")
+    session.keys("Return")
+    time.sleep(1)
+
+
+def listed_rows(screen):
+    """How many rows the Compositions list shows: rows with text in them."""
+    rows = 0
+    for top in range(FIRST_COMPOSITION[1] - 8, FIRST_COMPOSITION[1] + 8 * LIST_ROW_HEIGHT, LIST_ROW_HEIGHT):
+        lit = sum(1 for y in range(top, top + LIST_ROW_HEIGHT - 2) for x in range(30, 200)
+                  if min(pixel(screen, x, y)) > 170)
+        rows += lit > 10
+    return rows
+
+
+def build_project(session, outgoing, incoming, project, failures):
+    """Makes the composition as a user does and saves the project. Returns
+    what the project monitor showed in the middle of the overlap."""
     session.main_window("addProjectClip", outgoing)
     time.sleep(2)
     session.main_window("addProjectClip", incoming)
@@ -238,15 +271,11 @@ def build_project(session, work, outgoing, incoming, project):
     # The outgoing clip at the playhead (frame 0) on V1, the default target.
     session.main_window("addTimelineClip", outgoing)
     time.sleep(2)
-    # The incoming clip on V2 from frame INCOMING_START; V1 locked meanwhile,
+    # The incoming clip on V2 from INCOMING_START; V1 is locked meanwhile,
     # for an insert moves what lies after the playhead on unlocked tracks.
     session.click(UPPER_TRACK_TARGET)
     session.click(LOWER_TRACK_LOCK)
-    session.click(MONITOR_TIMECODE)
-    session.keys("ctrl+a")
-    seconds, frames = divmod(INCOMING_START, FRAMES_PER_SECOND)
-    session.type(f"0000{seconds:02d}{frames:02d}")
-    session.keys("Return")
+    seek(session, INCOMING_START)
     session.main_window("addTimelineClip", incoming)
     time.sleep(2)
     session.click(LOWER_TRACK_LOCK)
@@ -258,16 +287,26 @@ def build_project(session, work, outgoing, incoming, project):
     upper = clip_span(screen, "V2", INCOMING_RGB)
     if not lower or not upper:
         raise Failure(f"the clips are not where they should be (V1 {lower}, V2 {upper})")
-    log(f"clips on screen: V1 {lower}, V2 {upper}")
 
     session.click(COMPOSITIONS_TAB)
     session.click(COMPOSITIONS_SEARCH)
     session.type("Reveal")
     time.sleep(1)
-    session.screenshot("compositions")
+    rows = listed_rows(session.screenshot("compositions"))
+    if rows != 1:
+        failures.append(f"the Compositions list shows {rows} entries for \"Reveal\", not one")
+    # Dropped just left of the incoming clip's start, where Kdenlive snaps
+    # it to that start.
     top, bottom = TRACK_ROWS["V2"]
     session.drag(FIRST_COMPOSITION, (upper[0] - 3, (top + bottom) // 2 + 10))
     session.screenshot("dropped")
+    # Its panel, for people to look at: the composition selected, the
+    # composition stack shown.
+    session.click((upper[0] + 30, COMPOSITION_ROW))
+    session.click(COMPOSITION_STACK_TAB)
+    session.screenshot("panel")
+    seek(session, INCOMING_START + COMPOSITION_FRAMES // 2)
+    monitor = session.screenshot("monitor-middle")
 
     session.keys("ctrl+shift+s")
     time.sleep(2)
@@ -278,35 +317,181 @@ def build_project(session, work, outgoing, incoming, project):
     wait_for("the saved project", lambda: os.path.exists(project), 30)
     time.sleep(2)
     session.screenshot("saved")
+    return monitor
+
+
+def monitor_shares(screen):
+    """The shares of the project monitor's picture in each clip's colour."""
+    left, top, right, bottom = PROJECT_MONITOR
+    total = outgoing = incoming = 0
+    for y in range(top, bottom, 2):
+        for x in range(left, right, 2):
+            rgb = pixel(screen, x, y)
+            total += 1
+            outgoing += close_to(rgb, OUTGOING_RGB, 60)
+            incoming += close_to(rgb, INCOMING_RGB, 60)
+    return outgoing / total, incoming / total
+
+
+def declared_parameters(descriptor):
+    root = ElementTree.parse(descriptor).getroot()
+    return len(root.findall("parameter"))
+
+
+def check_descriptor_reading(stderr_text, service, declared, failures):
+    """Kdenlive prints what it made of a descriptor when it builds the
+    composition's panel; it must have read the parameters declared, no more,
+    and placed each one."""
+    counts = re.findall(r'XML parsing of\s+"' + re.escape(service) + r'" \. found (\d+) parameters', stderr_text)
+    if not counts:
+        failures.append(f"Kdenlive never built a panel for {service}")
+    for count in sorted(set(counts)):
+        if int(count) != declared:
+            failures.append(f"Kdenlive found {count} parameters in the descriptor of {service}, "
+                            f"which declares {declared}")
+    unknown = sorted(set(re.findall(r"WARNING: Unknown type : .*", stderr_text)))
+    for line in unknown:
+        failures.append("Kdenlive could not place a parameter: " + line.strip())
+
+
+def clock_to_frame(clock):
+    hours, minutes, seconds = clock.split(":")
+    return round((int(hours) * 3600 + int(minutes) * 60 + float(seconds)) * FRAMES_PER_SECOND)
+
+
+def saved_composition(project, service):
+    """The in and out frames of the one composition of that service, and
+    its properties."""
+    root = ElementTree.parse(project).getroot()
+    found = []
+    for transition in root.iter("transition"):
+        properties = {p.get("name"): (p.text or "") for p in transition.findall("property")}
+        if properties.get("mlt_service") == service:
+            found.append((clock_to_frame(transition.get("in")), clock_to_frame(transition.get("out")), properties))
+    if len(found) != 1:
+        raise Failure(f"the saved project holds {len(found)} compositions of {service}, not one")
+    return found[0]
+
+
+def render(session, project, first, last, out):
+    """melt renders the saved project's frames first to last, scaled down,
+    as RGB; it needs the display for Kdenlive's qtblend."""
+    command = ["melt", "-silent", project, "-consumer", "avformat:" + out, "f=rawvideo", "vcodec=rawvideo",
+               "pix_fmt=rgb24", f"s={RENDER_WIDTH}x{RENDER_HEIGHT}", f"in={first}", f"out={last}", "an=1",
+               "real_time=0", "terminate_on_pause=1"]
+    result = subprocess.run(command, env=session.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                            timeout=240)
+    if result.returncode != 0:
+        raise Failure("melt failed on the saved project:\n" + result.stderr[-2000:])
+    data = open(out, "rb").read()
+    size = RENDER_WIDTH * RENDER_HEIGHT * 3
+    return [data[at:at + size] for at in range(0, len(data) - size + 1, size)]
+
+
+def colour_counts(frame):
+    """Pixels of each clip's colour, away from the columns at either side
+    that scaling the 16:9 project down leaves black."""
+    outgoing = incoming = 0
+    for y in range(RENDER_HEIGHT):
+        for x in range(RENDER_MARGIN, RENDER_WIDTH - RENDER_MARGIN):
+            at = (y * RENDER_WIDTH + x) * 3
+            rgb = frame[at:at + 3]
+            outgoing += close_to(rgb, OUTGOING_RGB, 60)
+            incoming += close_to(rgb, INCOMING_RGB, 60)
+    return outgoing, incoming
+
+
+def check_frames(frames, expected, failures):
+    if len(frames) != expected:
+        failures.append(f"melt rendered {len(frames)} frames of the composition, not {expected}")
+        if len(frames) < 3:
+            return
+    pixels = (RENDER_WIDTH - 2 * RENDER_MARGIN) * RENDER_HEIGHT
+    counts = [colour_counts(frame) for frame in frames]
+    opened = [incoming for _, incoming in counts]
+    log("incoming pixels by frame: " + " ".join(str(n) for n in opened))
+    if counts[0][0] < 0.99 * pixels:
+        failures.append(f"the first frame is not the outgoing clip ({counts[0][0]} of {pixels} pixels)")
+    if counts[-1][1] < 0.99 * pixels:
+        failures.append(f"the last frame is not the incoming clip ({counts[-1][1]} of {pixels} pixels)")
+    middle = opened[len(opened) // 2]
+    if not 0.02 * pixels < middle < 0.98 * pixels:
+        failures.append(f"the middle frame is not part way open ({middle} of {pixels} pixels incoming)")
+    # Scaling down smears the outline by a pixel or so: a little slack.
+    shrinks = [k for k in range(1, len(opened)) if opened[k] + pixels // 500 < opened[k - 1]]
+    if shrinks:
+        failures.append(f"the opening shrinks at frames {shrinks} of the composition")
+
+
+def build_mlt_tree(root, system_modules, system_data, module, data):
+    """An MLT repository and data folder of the system's modules with this
+    build's service in place of any installed one (or none at all)."""
+    shutil.rmtree(root, ignore_errors=True)
+    modules, metadata = os.path.join(root, "modules"), os.path.join(root, "data")
+    os.makedirs(modules)
+    os.makedirs(metadata)
+    for name in os.listdir(system_modules):
+        if name != "libmltreveal.so":
+            os.symlink(os.path.join(system_modules, name), os.path.join(modules, name))
+    for name in os.listdir(system_data):
+        if name != "reveal":
+            os.symlink(os.path.join(system_data, name), os.path.join(metadata, name))
+    if module:
+        os.symlink(os.path.abspath(module), os.path.join(modules, os.path.basename(module)))
+        os.symlink(os.path.abspath(data), os.path.join(metadata, "reveal"))
+    return {"MLT_REPOSITORY": modules, "MLT_DATA": metadata}
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--data-dir", required=True)
-    parser.add_argument("--service", required=True)
-    parser.add_argument("--descriptor", required=True)
+    parser.add_argument("--data-dir", required=True, help="holds kdenlive/transitions/")
+    parser.add_argument("--descriptor", required=True, help="the descriptor under test, to count its parameters")
+    parser.add_argument("--service", required=True, help="the MLT service the descriptor names")
     parser.add_argument("--work", required=True)
-    parser.add_argument("--env", action="append", default=[])
+    parser.add_argument("--system-mlt-modules", required=True)
+    parser.add_argument("--system-mlt-data", required=True)
+    parser.add_argument("--mlt-module", help="this build's MLT module, with --mlt-module-data")
+    parser.add_argument("--mlt-module-data", help="this build's metadata folder of the module")
+    parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for Kdenlive and melt")
     arguments = parser.parse_args()
     work = os.path.abspath(arguments.work)
     os.makedirs(work, exist_ok=True)
     for old in os.listdir(work):
         if old.startswith("shot-") or old.endswith((".kdenlive", ".mp4", ".rgb")):
             os.remove(os.path.join(work, old))
-    extra_env = dict(item.split("=", 1) for item in arguments.env)
+    extra_env = build_mlt_tree(os.path.join(work, "mlt"), arguments.system_mlt_modules, arguments.system_mlt_data,
+                               arguments.mlt_module, arguments.mlt_module_data)
+    extra_env.update(item.split("=", 1) for item in arguments.env)
     outgoing = os.path.join(work, "outgoing.mp4")
     incoming = os.path.join(work, "incoming.mp4")
-    make_clip(outgoing, "red")
-    make_clip(incoming, "blue")
+    make_clip(outgoing, "red", OUTGOING_SECONDS)
+    make_clip(incoming, "blue", INCOMING_SECONDS)
     project = os.path.join(work, "dropped.kdenlive")
 
+    failures = []
     session = Session(work, os.path.abspath(arguments.data_dir), extra_env)
     try:
         session.start()
-        build_project(session, work, outgoing, incoming, project)
+        monitor = build_project(session, outgoing, incoming, project, failures)
+        session.stop_kdenlive()
+        check_descriptor_reading(open(session.stderr_path, errors="replace").read(), arguments.service,
+                                 declared_parameters(arguments.descriptor), failures)
+        outgoing_share, incoming_share = monitor_shares(monitor)
+        log(f"project monitor in the middle: {outgoing_share:.0%} outgoing, {incoming_share:.0%} incoming")
+        if outgoing_share < 0.02 or incoming_share < 0.02:
+            failures.append("the project monitor does not show the shape part way open in the middle "
+                            f"({outgoing_share:.0%} outgoing, {incoming_share:.0%} incoming)")
+        first, last, properties = saved_composition(project, arguments.service)
+        log(f"composition from frame {first} to {last}: {properties}")
+        frames = render(session, project, first, last, os.path.join(work, "composition.rgb"))
+        check_frames(frames, last - first + 1, failures)
     finally:
         session.stop()
-    log("saved " + project)
+    for failure in failures:
+        print("FAIL: " + failure, file=sys.stderr)
+    if failures:
+        return 1
+    log("Kdenlive read the descriptor cleanly; the dropped composition opens over its whole length")
     return 0
 
 
