@@ -10,8 +10,10 @@
 #
 # The cases take turns for ROUNDS rounds (default 5); a cost per frame is
 # the median run less the median run without a transition in the same
-# format, over 100 frames; "× luma" is that cost over luma's in the same
-# format. The service comes from the build, through a module folder of its
+# format, over 100 frames, both in processor time (user and system, the
+# figure for one thread, which other work on the machine disturbs less) and
+# in wall time (the figure for threads=4); "× luma" is that cost over
+# luma's in the same format. The service comes from the build, through a module folder of its
 # own beside the system's MLT modules, and the frei0r module through
 # FREI0R_PATH.
 #
@@ -53,40 +55,46 @@ transition_of() {
     esac
 }
 
-# Microseconds for one melt run of a case in a pixel format.
+# Microseconds of one melt run of a case in a pixel format: the wall time,
+# and the processor time of melt (user and system), which other work on a
+# shared machine disturbs less.
 run_case() {
-    local transition start end
+    local transition timing
     mapfile -t transition < <(transition_of "$1")
-    start=$(date +%s%N)
-    MLT_REPOSITORY=$tree/modules MLT_DATA=$tree/data FREI0R_PATH=$build/bin/frei0r \
-        melt -silent -profile atsc_1080p_25 \
+    timing=$( { TIMEFORMAT='%3R %3U %3S'; time MLT_REPOSITORY=$tree/modules MLT_DATA=$tree/data \
+        FREI0R_PATH=$build/bin/frei0r melt -silent -profile atsc_1080p_25 \
         color:red out=$last -track color:blue out=$last "${transition[@]}" \
         -consumer avformat:/dev/null f=rawvideo vcodec=rawvideo pix_fmt="$2" an=1 \
-        real_time=0 terminate_on_pause=1 </dev/null >/dev/null 2>&1
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
+        real_time=0 terminate_on_pause=1 </dev/null >/dev/null 2>&1; } 2>&1)
+    awk '{ printf "%d %d\n", $1 * 1e6, ($2 + $3) * 1e6 }' <<<"$timing"
 }
 
-declare -A times
+declare -A wall cpu
 for ((round = 0; round < rounds; ++round)); do
     for format in "${formats[@]}"; do
         for name in "${cases[@]}"; do
-            times[$format/$name]+="$(run_case "$name" "$format") "
+            read -r w c < <(run_case "$name" "$format")
+            wall[$format/$name]+="$w "
+            cpu[$format/$name]+="$c "
         done
     done
 done
 
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-printf '%-9s %-21s %11s %10s %8s\n' output case "median run" "per frame" "× luma"
+# Per frame: the median less the median without a transition, over the
+# frames; "× luma" sets that against luma's in the same format.
+printf '%-9s %-21s %12s %8s %12s %8s\n' output case "CPU/frame" "× luma" "wall/frame" "× luma"
 for format in "${formats[@]}"; do
-    base=$(median "${times[$format/none]}")
-    luma=$(median "${times[$format/luma]}")
     for name in "${cases[@]}"; do
-        awk -v format="$format" -v name="$name" -v m="$(median "${times[$format/$name]}")" -v base="$base" \
-            -v luma="$luma" -v frames=$frames 'BEGIN {
-                cost = (m - base) / 1000 / frames; luma_cost = (luma - base) / 1000 / frames
-                ratio = name == "none" ? "" : sprintf("%.2f", cost / luma_cost)
-                printf "%-9s %-21s %8.0f ms %7.2f ms %8s\n", format, name, m / 1000, cost, ratio }'
+        [[ $name == none ]] && continue
+        awk -v format="$format" -v name="$name" -v frames=$frames \
+            -v c="$(median "${cpu[$format/$name]}")" -v cb="$(median "${cpu[$format/none]}")" \
+            -v cl="$(median "${cpu[$format/luma]}")" \
+            -v w="$(median "${wall[$format/$name]}")" -v wb="$(median "${wall[$format/none]}")" \
+            -v wl="$(median "${wall[$format/luma]}")" 'BEGIN {
+                c1 = (c - cb) / 1000 / frames; cl1 = (cl - cb) / 1000 / frames
+                w1 = (w - wb) / 1000 / frames; wl1 = (wl - wb) / 1000 / frames
+                printf "%-9s %-21s %9.2f ms %8.2f %9.2f ms %8.2f\n", format, name, c1, c1 / cl1, w1, w1 / wl1 }'
     done
 done
