@@ -54,6 +54,28 @@ const std::uint8_t* MaskRowOf(const MixBand& band, std::int32_t pictureRow) {
     return band.mask + std::size_t(band.height - 1 - pictureRow) * std::size_t(band.width);
 }
 
+constexpr std::size_t kBlockPixels = 16;
+
+// count pixels of RGBA under their own partial weights: in blocks whose
+// weights are first spread to every byte of their pixel, so that the mix
+// is one flat loop over bytes of a fixed length.
+void MixRgbaPartialRun(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
+                       const std::uint8_t* __restrict weights, std::size_t count) {
+    std::size_t pixel = 0;
+    for (; pixel + kBlockPixels <= count; pixel += kBlockPixels) {
+        std::uint8_t spread[kBlockPixels * kRgbaBytes];
+        for (std::size_t p = 0; p < kBlockPixels; ++p) {
+            const std::uint32_t four = weights[pixel + p] * 0x01010101u;
+            std::memcpy(spread + p * kRgbaBytes, &four, kRgbaBytes);
+        }
+        std::uint8_t* out = outgoing + pixel * kRgbaBytes;
+        const std::uint8_t* in = incoming + pixel * kRgbaBytes;
+        for (std::size_t k = 0; k < kBlockPixels * kRgbaBytes; ++k) out[k] = MixByte(out[k], in[k], spread[k]);
+    }
+    for (std::size_t k = pixel * kRgbaBytes; k < count * kRgbaBytes; ++k)
+        outgoing[k] = MixByte(outgoing[k], incoming[k], weights[k / kRgbaBytes]);
+}
+
 // One picture row of RGBA: runs of one full weight are kept or copied whole,
 // runs of partial weights are mixed pixel by pixel.
 void MixRgbaRow(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
@@ -68,45 +90,74 @@ void MixRgbaRow(std::uint8_t* __restrict outgoing, const std::uint8_t* __restric
             continue;
         }
         const std::int32_t end = EndOfPartialRun(weights, at, width);
-        for (std::int32_t j = at; j < end; ++j) {
-            const std::uint32_t w = weights[j];
-            std::uint8_t* out = outgoing + j * kRgbaBytes;
-            const std::uint8_t* in = incoming + j * kRgbaBytes;
-            for (std::size_t c = 0; c < kRgbaBytes; ++c) out[c] = MixByte(out[c], in[c], w);
-        }
+        MixRgbaPartialRun(outgoing + at * kRgbaBytes, incoming + at * kRgbaBytes, weights + at, std::size_t(end - at));
         at = end;
     }
 }
 
-// One picture row of YUV 4:2:2. A run of pairs whose four bytes share one
-// weight (both pixels equal) is kept, copied or mixed whole; any other pair,
-// and the lone last pixel of an odd width, byte by byte.
+// The four byte weights of a 4:2:2 pair: Y0, its chroma, Y1, its chroma.
+inline void SpreadPair(const std::uint8_t* weights, std::uint8_t* spread) {
+    const std::uint8_t pair = PairWeight(weights[0], weights[1]);
+    spread[0] = weights[0];
+    spread[1] = pair;
+    spread[2] = weights[1];
+    spread[3] = pair;
+}
+
+// pairs whole 4:2:2 pairs under their own weights, in blocks spread to
+// their bytes first as for RGBA.
+void MixYuv422PartialPairs(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
+                           const std::uint8_t* __restrict weights, std::size_t pairs) {
+    constexpr std::size_t kBlockPairs = kBlockPixels / 2;
+    constexpr std::size_t kPairBytes = 2 * kYuv422Bytes;
+    std::size_t pair = 0;
+    for (; pair + kBlockPairs <= pairs; pair += kBlockPairs) {
+        std::uint8_t spread[kBlockPairs * kPairBytes];
+        for (std::size_t p = 0; p < kBlockPairs; ++p) SpreadPair(weights + 2 * (pair + p), spread + p * kPairBytes);
+        std::uint8_t* out = outgoing + pair * kPairBytes;
+        const std::uint8_t* in = incoming + pair * kPairBytes;
+        for (std::size_t k = 0; k < kBlockPairs * kPairBytes; ++k) out[k] = MixByte(out[k], in[k], spread[k]);
+    }
+    for (; pair < pairs; ++pair) {
+        std::uint8_t spread[kPairBytes];
+        SpreadPair(weights + 2 * pair, spread);
+        std::uint8_t* out = outgoing + pair * kPairBytes;
+        const std::uint8_t* in = incoming + pair * kPairBytes;
+        for (std::size_t k = 0; k < kPairBytes; ++k) out[k] = MixByte(out[k], in[k], spread[k]);
+    }
+}
+
+// A pair whose two pixels share one full weight: kept or copied whole.
+inline bool FullPair(const std::uint8_t* weights) { return FullWeight(weights[0]) && weights[0] == weights[1]; }
+
+// One picture row of YUV 4:2:2. Runs of pairs whose four bytes share one
+// full weight are kept or copied whole; the pairs between them are mixed
+// under their own weights, and the lone last pixel of an odd width under
+// its own weight for both its bytes.
 void MixYuv422Row(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
                   const std::uint8_t* __restrict weights, std::int32_t width) {
+    const std::int32_t pairedWidth = width & ~1;
     std::int32_t at = 0;  // always even: the first pixel of a pair
-    while (at < width) {
+    while (at < pairedWidth) {
         const std::uint8_t weight = weights[at];
-        const std::int32_t pairedEnd = at + ((EndOfEqualRun(weights, at, width, weight) - at) & ~1);
-        if (pairedEnd > at) {
+        if (FullPair(weights + at)) {
+            const std::int32_t end = at + ((EndOfEqualRun(weights, at, pairedWidth, weight) - at) & ~1);
             MixUnderWeight(outgoing + at * kYuv422Bytes, incoming + at * kYuv422Bytes,
-                           std::size_t(pairedEnd - at) * kYuv422Bytes, weight);
-            at = pairedEnd;
+                           std::size_t(end - at) * kYuv422Bytes, weight);
+            at = end;
             continue;
         }
-        std::uint8_t* out = outgoing + at * kYuv422Bytes;
-        const std::uint8_t* in = incoming + at * kYuv422Bytes;
-        if (at + 1 == width) {
-            out[0] = MixByte(out[0], in[0], weight);
-            out[1] = MixByte(out[1], in[1], weight);
-            return;
-        }
-        const std::uint8_t right = weights[at + 1];
-        const std::uint8_t pair = PairWeight(weight, right);
-        out[0] = MixByte(out[0], in[0], weight);
-        out[1] = MixByte(out[1], in[1], pair);
-        out[2] = MixByte(out[2], in[2], right);
-        out[3] = MixByte(out[3], in[3], pair);
-        at += 2;
+        std::int32_t end = at + 2;
+        while (end < pairedWidth && !FullPair(weights + end)) end += 2;
+        MixYuv422PartialPairs(outgoing + at * kYuv422Bytes, incoming + at * kYuv422Bytes, weights + at,
+                              std::size_t(end - at) / 2);
+        at = end;
+    }
+    if (pairedWidth < width) {
+        std::uint8_t* out = outgoing + pairedWidth * kYuv422Bytes;
+        const std::uint8_t* in = incoming + pairedWidth * kYuv422Bytes;
+        out[0] = MixByte(out[0], in[0], weights[pairedWidth]);
+        out[1] = MixByte(out[1], in[1], weights[pairedWidth]);
     }
 }
 

@@ -120,7 +120,9 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
 
     BandJob job{{outgoing, incoming, weights, width, height, 0, height},
                 format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band};
-    const std::int32_t bands = BandCountOf(settings.threads, mlt_slices_count_normal(), height);
+    // Asking for the pool's size starts the pool: only when it is wanted.
+    const std::int32_t poolSize = settings.threads == 0 ? mlt_slices_count_normal() : 1;
+    const std::int32_t bands = BandCountOf(settings.threads, poolSize, height);
     if (bands == 1) {
         job.mix(job.frame);
     } else {

@@ -190,6 +190,9 @@ INSTANTIATE_TEST_SUITE_P(Outputs, Melt, ::testing::ValuesIn(kFormats),
 // build's module, and metadata naming every property.
 TEST(InstalledService, MeltFindsItAndDescribesEveryProperty) {
     if (!MeltAvailable()) GTEST_SKIP() << "melt is not installed";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the installed module is the plain native build's, not this sanitizer build's";
+#endif
     const fs::path installed = fs::path(REVEAL_SYSTEM_MLT_MODULE_DIR) / fs::path(REVEAL_MLT_MODULE).filename();
     ASSERT_TRUE(fs::exists(installed)) << installed << " missing: cmake --install build/native --component mlt";
     const fs::path query = fs::path(REVEAL_MLT_TEST_WORK_DIR) / "query.yml";

@@ -1,6 +1,7 @@
 #include "service_frames.h"
 
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -8,9 +9,27 @@
 #include "mlt/reveal_transition.h"
 #include "render/build_mask.h"
 
+namespace {
+
+// Closes the factory when the test program ends, so that what it holds is
+// not taken for a leak.
+struct MltFactory : ::testing::Environment {
+    void TearDown() override { mlt_factory_close(); }
+};
+
+}  // namespace
+
 void InitialiseMlt() {
     static std::once_flag once;
-    std::call_once(once, [] { mlt_factory_init(nullptr); });
+    std::call_once(once, [] {
+        // A module folder of no modules: the service is constructed
+        // directly, and the system's modules (with what they hold at exit)
+        // stay out of this process.
+        const std::filesystem::path empty = std::filesystem::path(REVEAL_MLT_TEST_WORK_DIR) / "no-modules";
+        std::filesystem::create_directories(empty);
+        mlt_factory_init(empty.c_str());
+        ::testing::AddGlobalTestEnvironment(new MltFactory);
+    });
 }
 
 RevealService::RevealService(int in, int out) {
