@@ -20,10 +20,13 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
+import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
+import zlib
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1600, 1000
 FRAMES_PER_SECOND = 25
@@ -54,6 +57,8 @@ PROJECT_MONITOR = (890, 90, 1330, 335)  # the picture inside the project monitor
 RENDER_WIDTH, RENDER_HEIGHT = 320, 180
 RENDER_MARGIN = 16
 STEP_SECONDS = 60
+TOOLS = ("kdenlive", "Xvfb", "xdotool", "import", "dbus-run-session", "gdbus", "melt", "ffmpeg")
+SKIPPED = 77
 
 
 class Failure(Exception):
@@ -84,8 +89,9 @@ class Session:
     def __init__(self, work, data_dir, extra_env):
         self.work = work
         self.shots = 0
-        home = os.path.join(work, "home")
-        shutil.rmtree(home, ignore_errors=True)
+        # A home of its own, on a short path: KIO's sockets go in the
+        # runtime folder, and a socket's path has at most 107 bytes.
+        home = self.home = tempfile.mkdtemp(prefix="kdenlive-test-")
         runtime = os.path.join(home, "runtime")
         os.makedirs(runtime, mode=0o700)
         # Kdenlive keeps a lock file in the temporary folder while it runs and
@@ -154,6 +160,23 @@ class Session:
             raise Failure(f"{method} failed: {result.stderr.strip()}")
         return result.stdout
 
+    def stderr_count(self, text):
+        with open(self.stderr_path, errors="replace") as stderr:
+            return stderr.read().count(text)
+
+    def add_project_clip(self, path, clips_after):
+        """Adds a clip to the project bin and waits until Kdenlive has loaded
+        it; asks again while the document is not ready to take it."""
+        deadline = time.monotonic() + STEP_SECONDS
+        while self.stderr_count(f'createClipFromFile "{path}"') == 0:
+            if time.monotonic() > deadline:
+                raise Failure("Kdenlive does not take the clip " + path)
+            self.main_window("addProjectClip", path)
+            time.sleep(2)
+        wait_for("the clip to load", lambda: self.stderr_count("ClipController::addmasterproducer") >= clips_after,
+                 STEP_SECONDS)
+        time.sleep(1)
+
     def main_window(self, method, *arguments):
         return self.bus(self.name, "/kdenlive/MainWindow_1", "org.kde.kdenlive.MainWindow." + method, *arguments)
 
@@ -192,8 +215,7 @@ class Session:
         png = os.path.join(self.work, f"shot-{self.shots:02d}-{label}.png")
         raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
                              env=self.env, capture_output=True, timeout=30, check=True).stdout
-        subprocess.run(["convert", "-size", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}", "-depth", "8", "rgb:-", png],
-                       input=raw, timeout=30, check=True)
+        write_png(png, raw, SCREEN_WIDTH, SCREEN_HEIGHT)
         return raw
 
     def stop_kdenlive(self):
@@ -214,6 +236,18 @@ class Session:
                 except subprocess.TimeoutExpired:
                     os.killpg(process.pid, signal.SIGKILL)
                     process.wait(timeout=10)
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def write_png(path, rgb, width, height):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    stride = width * 3
+    rows = b"".join(b"\0" + rgb[y * stride:(y + 1) * stride] for y in range(height))
+    with open(path, "wb") as file:
+        file.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                   chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
 
 
 def pixel(screen, x, y):
@@ -264,10 +298,8 @@ def listed_rows(screen):
 def build_project(session, outgoing, incoming, project, failures):
     """Makes the composition as a user does and saves the project. Returns
     what the project monitor showed in the middle of the overlap."""
-    session.main_window("addProjectClip", outgoing)
-    time.sleep(2)
-    session.main_window("addProjectClip", incoming)
-    time.sleep(2)
+    for count, clip in enumerate((outgoing, incoming), start=1):
+        session.add_project_clip(clip, count)
     # The outgoing clip at the playhead (frame 0) on V1, the default target.
     session.main_window("addTimelineClip", outgoing)
     time.sleep(2)
@@ -454,6 +486,10 @@ def main():
     parser.add_argument("--mlt-module-data", help="this build's metadata folder of the module")
     parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for Kdenlive and melt")
     arguments = parser.parse_args()
+    missing = [tool for tool in TOOLS if not shutil.which(tool)]
+    if missing:
+        print("skipped: not installed: " + " ".join(missing))
+        return SKIPPED
     work = os.path.abspath(arguments.work)
     os.makedirs(work, exist_ok=True)
     for old in os.listdir(work):
