@@ -521,6 +521,8 @@ def main():
         log(f"composition from frame {first} to {last}: {properties}")
         frames = render(session, project, first, last, os.path.join(work, "composition.rgb"))
         check_frames(frames, last - first + 1, failures)
+    except Failure as failure:
+        failures.append(str(failure))
     finally:
         session.stop()
     for failure in failures:
