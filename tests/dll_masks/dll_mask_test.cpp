@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "platform/floating_point_state.h"
 #include "tests/support/host_frames.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/mask_cases.h"
@@ -33,11 +34,11 @@ protected:
 
     std::vector<std::uint8_t> Render(const MaskRecord& c) {
         HostFrames frames = MakeMaskFrames(c);
-        const unsigned short callerWord = X87ControlWord();
-        SetX87ControlWord(GetParam().controlWord);
+        const unsigned short callerWord = ReadX87ControlWord();
+        WriteX87ControlWord(GetParam().controlWord);
         const std::int32_t result = RevealModule().applyEffect(1, &frames.params, 0);
-        const unsigned short afterCall = X87ControlWord();
-        SetX87ControlWord(callerWord);
+        const unsigned short afterCall = ReadX87ControlWord();
+        WriteX87ControlWord(callerWord);
         EXPECT_EQ(result, 1);
         EXPECT_EQ(afterCall, GetParam().controlWord) << "control word not restored";
         return MaskFromDestination(frames);
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(RendererAndPrecision, DllMaskTest,
 TEST(DllMaskPrecision, CallerPrecisionDoesNotChangeTheMask) {
     const LoadedModule& module = RevealModule();
     ASSERT_NE(module.applyEffect, nullptr) << "reveal.zeb not loaded, error " << module.loadError;
-    const unsigned short callerWord = X87ControlWord();
+    const unsigned short callerWord = ReadX87ControlWord();
     for (Renderer renderer : {Renderer::Sse, Renderer::Fpu}) {
         ForceRenderer(renderer);
         for (const MaskRecord& c : ComparedMaskRecords()) {
@@ -102,9 +103,9 @@ TEST(DllMaskPrecision, CallerPrecisionDoesNotChangeTheMask) {
             const unsigned short words[2] = {kExtendedPrecision, kDoublePrecision};
             for (int k = 0; k < 2; ++k) {
                 HostFrames frames = MakeMaskFrames(c);
-                SetX87ControlWord(words[k]);
+                WriteX87ControlWord(words[k]);
                 const std::int32_t result = module.applyEffect(1, &frames.params, 0);
-                SetX87ControlWord(callerWord);
+                WriteX87ControlWord(callerWord);
                 ASSERT_EQ(result, 1);
                 masks[k] = MaskFromDestination(frames);
             }
@@ -123,13 +124,13 @@ TEST(DllMaskPrecision, TieOnTheAxisIsOutsideAtEveryCallerPrecision) {
     const LoadedModule& module = RevealModule();
     ASSERT_NE(module.applyEffect, nullptr) << "reveal.zeb not loaded, error " << module.loadError;
     const MaskRecord tie{21, 21, 0.405f, 0.5f, 0.5f, 0};
-    const unsigned short callerWord = X87ControlWord();
+    const unsigned short callerWord = ReadX87ControlWord();
     ForceRenderer(Renderer::Fpu);
     for (unsigned short word : {kExtendedPrecision, kDoublePrecision}) {
         HostFrames frames = MakeMaskFrames(tie);
-        SetX87ControlWord(word);
+        WriteX87ControlWord(word);
         const std::int32_t result = module.applyEffect(1, &frames.params, 0);
-        SetX87ControlWord(callerWord);
+        WriteX87ControlWord(callerWord);
         ASSERT_EQ(result, 1);
         const std::vector<std::uint8_t> mask = MaskFromDestination(frames);
         EXPECT_EQ(mask[10 * 21 + 13], 0xFF) << "control word 0x" << std::hex << word;

@@ -29,10 +29,9 @@ constexpr float kCentreY = 0.7f;
 bool MeltAvailable() { return std::system("command -v melt >/dev/null 2>&1") == 0; }
 
 // A module folder and a data folder as MLT's own, with this build's
-// service in place of any installed one.
-fs::path PrivateMltTree() {
-    const fs::path root = fs::path(REVEAL_MLT_TEST_WORK_DIR) / "mlt-tree";
-    fs::remove_all(root);
+// service in place of any installed one; one for each test, as ctest runs
+// them side by side.
+fs::path PrivateMltTree(const fs::path& root) {
     fs::create_directories(root / "modules");
     fs::create_directories(root / "data");
     const fs::path module = REVEAL_MLT_MODULE;
@@ -73,14 +72,13 @@ protected:
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         GTEST_SKIP() << "a module built with a sanitizer cannot load into a melt built without one";
 #endif
-        static const fs::path tree = PrivateMltTree();
-        tree_ = tree;
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = test->name();
         std::replace(name.begin(), name.end(), '/', '-');
         work_ = fs::path(REVEAL_MLT_TEST_WORK_DIR) / "melt" / name;
         fs::remove_all(work_);
         fs::create_directories(work_);
+        tree_ = PrivateMltTree(work_ / "mlt-tree");
         std::ofstream profile(work_ / "small.profile");
         profile << "description=160x120 25 fps\nframe_rate_num=25\nframe_rate_den=1\n"
                 << "width=" << kWidth << "\nheight=" << kHeight << "\n"

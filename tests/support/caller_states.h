@@ -4,11 +4,16 @@
 // the plain caller's frame and get its own state back.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/floating_point_state.h"
+#include "tests/support/mask_cases.h"
 
 struct CallerState {
     std::string name;
@@ -113,3 +118,44 @@ FloatingPointState CallUnder(const CallerState& caller, Call call) {
 }
 
 inline FloatingPointState StateOf(const CallerState& caller) { return {caller.x87ControlWord, caller.mxcsr}; }
+
+// The records rendered from every state: the compared records, and two that
+// show a rounding the others miss. Down, up and toward zero on the x87 unit
+// each move one pixel of the first on the DLL's SSE path (down also on its
+// FPU path); MXCSR rounding up changes the second's SSE mask in the DLL.
+inline const std::vector<MaskRecord>& CallerStateRecords() {
+    static const std::vector<MaskRecord> records = [] {
+        std::vector<MaskRecord> list = ComparedMaskRecords();
+        list.push_back({320, 240, 0.72f, 0.7f, 0.2f, 0});
+        list.push_back({316, 216, 0.4925f, 0.49f, 0.8f, 1});
+        return list;
+    }();
+    return records;
+}
+
+// A frame, and the state its call left.
+struct RenderedFrame {
+    std::vector<std::uint8_t> bytes;
+    FloatingPointState left;
+};
+
+// Renders every record of CallerStateRecords() with render(state, record),
+// from the plain caller's state and from the caller's, and fails the
+// current test for each frame that differs (saying how many bytes) and for
+// each call that left the caller another state.
+template <typename Render>
+void ExpectPlainFramesUnder(const CallerState& caller, Render render) {
+    const std::vector<MaskRecord>& records = CallerStateRecords();
+    int differing = 0;
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const std::vector<std::uint8_t> plain = render(PlainCallerState(), records[index]).bytes;
+        const RenderedFrame rendered = render(caller, records[index]);
+        EXPECT_EQ(rendered.left, StateOf(caller)) << "caller's state not restored after " << records[index];
+        if (rendered.bytes == plain) continue;
+        ++differing;
+        long bytes = rendered.bytes.size() == plain.size() ? 0 : -1;
+        for (std::size_t at = 0; bytes >= 0 && at < rendered.bytes.size(); ++at) bytes += rendered.bytes[at] != plain[at];
+        ADD_FAILURE() << records[index] << ": " << bytes << " bytes differ from the plain caller's frame";
+    }
+    EXPECT_EQ(differing, 0) << "frames of " << records.size() << " differ";
+}

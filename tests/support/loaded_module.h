@@ -52,10 +52,3 @@ inline void ForceRenderer(Renderer renderer) {
     _putenv(renderer == Renderer::Sse ? "REVEAL_CPU_SSE=1" : "REVEAL_CPU_SSE=0");
 }
 inline void ReleaseRenderer() { _putenv("REVEAL_CPU_SSE="); }
-
-inline unsigned short X87ControlWord() {
-    unsigned short word;
-    __asm__ __volatile__("fnstcw %0" : "=m"(word));
-    return word;
-}
-inline void SetX87ControlWord(unsigned short word) { __asm__ __volatile__("fldcw %0" : : "m"(word)); }

@@ -12,7 +12,9 @@ where it runs:
 - the x87 side, everything reachable from the exports and the load-time
   entry without entering the SSE renderer's entry (--sse-entry): i586
   instructions and the x87 unit only; no SSE or MMX register or
-  instruction, no P6 instruction (cmov, fcmov, fcomi, fucomi, long nop);
+  instruction (ldmxcsr and stmxcsr among them: MXCSR is held inside the
+  SSE renderer's entry), no P6 instruction (cmov, fcmov, fcomi, fucomi,
+  long nop);
 - the SSE side, everything reachable from --sse-entry: no SSE2;
 - the single-precision curve evaluator (--curve) and what it calls: a
   reciprocal estimate and no floating-point division;
