@@ -7,12 +7,16 @@ the composition is the outgoing clip, the last the incoming one, and the
 opening grows in between. Kdenlive's own terminal output must show that it
 read the descriptor as written.
 
-    kdenlive_drop_test.py --data-dir DIR --service SERVICE --descriptor FILE
-                          --work DIR [--env NAME=VALUE ...]
+    kdenlive_drop_test.py --data-dir DIR --descriptor FILE --service SERVICE --work DIR
+        --system-mlt-modules DIR --system-mlt-data DIR
+        [--mlt-module FILE --mlt-module-data DIR] [--env NAME=VALUE ...]
 
---data-dir is put first on XDG_DATA_DIRS (it holds kdenlive/transitions/);
---env adds what Kdenlive's MLT needs to find the service. Every wait is
-bounded; screenshots of each step stay in the work folder.
+--data-dir is put first on XDG_DATA_DIRS (it holds kdenlive/transitions/).
+Kdenlive and melt get a private MLT repository: the system's modules, with
+--mlt-module in place of any installed reveal service. --env adds to their
+environment (FREI0R_PATH, say). Every wait is bounded, and the whole run
+too; screenshots of each step and Kdenlive's stderr stay in the work folder.
+Exit status 0 passed, 1 failed, 77 skipped (a program it drives is missing).
 """
 
 import argparse
@@ -57,6 +61,9 @@ PROJECT_MONITOR = (890, 90, 1330, 335)  # the picture inside the project monitor
 RENDER_WIDTH, RENDER_HEIGHT = 320, 180
 RENDER_MARGIN = 16
 STEP_SECONDS = 60
+# Below ctest's timeout, so that Kdenlive and Xvfb, which run in sessions of
+# their own, are always stopped by this script.
+RUN_SECONDS = 240
 TOOLS = ("kdenlive", "Xvfb", "xdotool", "import", "dbus-run-session", "gdbus", "melt", "ffmpeg")
 SKIPPED = 77
 
@@ -132,9 +139,10 @@ class Session:
         bus_file = os.path.join(self.work, "bus-address")
         if os.path.exists(bus_file):
             os.remove(bus_file)
-        self.kdenlive = subprocess.Popen(
-            ["dbus-run-session", "--", "sh", "-c", 'echo "$DBUS_SESSION_BUS_ADDRESS" > "$0"; exec kdenlive', bus_file],
-            env=self.env, stdout=subprocess.DEVNULL, stderr=open(self.stderr_path, "w"), start_new_session=True)
+        with open(self.stderr_path, "w") as stderr:
+            self.kdenlive = subprocess.Popen(
+                ["dbus-run-session", "--", "sh", "-c", 'echo "$DBUS_SESSION_BUS_ADDRESS" > "$0"; exec kdenlive',
+                 bus_file], env=self.env, stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True)
         address = wait_for("the session bus", lambda: os.path.exists(bus_file) and open(bus_file).read().strip(), 30)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
@@ -274,7 +282,6 @@ def make_clip(path, colour, seconds):
          "-c:v", "libx264", "-pix_fmt", "yuv420p", path])
 
 
-
 def seek(session, frame):
     """Types a position into the project monitor's timecode field."""
     session.click(MONITOR_TIMECODE)
@@ -412,7 +419,7 @@ def render(session, project, first, last, out):
                "pix_fmt=rgb24", f"s={RENDER_WIDTH}x{RENDER_HEIGHT}", f"in={first}", f"out={last}", "an=1",
                "real_time=0", "terminate_on_pause=1"]
     result = subprocess.run(command, env=session.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                            timeout=240)
+                            timeout=120)
     if result.returncode != 0:
         raise Failure("melt failed on the saved project:\n" + result.stderr[-2000:])
     data = open(out, "rb").read()
@@ -506,6 +513,13 @@ def main():
 
     failures = []
     session = Session(work, os.path.abspath(arguments.data_dir), extra_env)
+
+    def out_of_time(signal_number, frame):
+        raise Failure(f"the run took longer than {RUN_SECONDS} s")
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, out_of_time)
+    signal.alarm(RUN_SECONDS)
     try:
         session.start()
         monitor = build_project(session, outgoing, incoming, project, failures)
@@ -524,6 +538,8 @@ def main():
     except Failure as failure:
         failures.append(str(failure))
     finally:
+        signal.alarm(0)
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
         session.stop()
     for failure in failures:
         print("FAIL: " + failure, file=sys.stderr)
