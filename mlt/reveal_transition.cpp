@@ -13,6 +13,10 @@
 
 namespace {
 
+// Keeps every pixel count and byte offset well inside MLT's int sizes and
+// the mask library's 32-bit ones, as the frei0r module does.
+constexpr int kLargestSide = 32768;
+
 // The transition's first and last frames: its in and out points, or, when
 // it is always active (out 0), those of the producer the frame came from.
 void PlaceOfFrame(mlt_transition transition, mlt_frame frame, mlt_position& in, mlt_position& out) {
@@ -64,7 +68,9 @@ RevealSettings ReadSettings(mlt_transition transition, mlt_frame frame) {
 struct PoolBlock {
     void* data = nullptr;
     explicit PoolBlock(std::size_t size) : data(size > 0 ? mlt_pool_alloc(int(size)) : nullptr) {}
-    ~PoolBlock() { mlt_pool_release(data); }
+    ~PoolBlock() {
+        if (data) mlt_pool_release(data);
+    }
     PoolBlock(const PoolBlock&) = delete;
     PoolBlock& operator=(const PoolBlock&) = delete;
     std::uint8_t* bytes() const { return static_cast<std::uint8_t*>(data); }
@@ -141,7 +147,9 @@ int GetRevealImage(mlt_frame outgoingFrame, std::uint8_t** image, mlt_image_form
     if (*format != mlt_image_rgba) *format = mlt_image_yuv422;
     int error = mlt_frame_get_image(outgoingFrame, image, format, width, height, 1);
     if (error != 0 || *image == nullptr) return error;
-    if ((*format != mlt_image_rgba && *format != mlt_image_yuv422) || *width <= 0 || *height <= 0) return 0;
+    if ((*format != mlt_image_rgba && *format != mlt_image_yuv422) || *width <= 0 || *height <= 0 ||
+        *width > kLargestSide || *height > kLargestSide)
+        return 0;
 
     // The numbers are parsed and computed under the frame's floating-point
     // state too: the caller's rounding would move a centre or a progress.
