@@ -1,5 +1,6 @@
 #include "mlt/reveal_transition.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,10 @@
 #include "render/build_mask.h"
 
 namespace {
+
+// Keeps every pixel count and byte offset well inside MLT's int sizes and
+// the mask library's 32-bit ones, as the frei0r module does.
+constexpr int kLargestSide = 32768;
 
 // The transition's first and last frames: its in and out points, or, when
 // it is always active (out 0), those of the producer the frame came from.
@@ -64,7 +69,9 @@ RevealSettings ReadSettings(mlt_transition transition, mlt_frame frame) {
 struct PoolBlock {
     void* data = nullptr;
     explicit PoolBlock(std::size_t size) : data(size > 0 ? mlt_pool_alloc(int(size)) : nullptr) {}
-    ~PoolBlock() { mlt_pool_release(data); }
+    ~PoolBlock() {
+        if (data) mlt_pool_release(data);
+    }
     PoolBlock(const PoolBlock&) = delete;
     PoolBlock& operator=(const PoolBlock&) = delete;
     std::uint8_t* bytes() const { return static_cast<std::uint8_t*>(data); }
@@ -87,12 +94,64 @@ int MixOneBand(int id, int index, int jobs, void* cookie) {
     return 0;
 }
 
+// One band of the mask's rows on the slice pool, in whole row blocks, on
+// its own copy of the prepared mask (the FPU kernel works on it) and under
+// the frame's floating-point state, which a pool thread does not have. With
+// a mix given, the band then mixes the picture rows those mask rows weigh
+// (mask rows are bottom-up): a hard edge needs one pass over the pool.
+struct MaskBandJob {
+    const PreparedMask* prepared;
+    std::uint8_t* mask;
+    std::int32_t height;
+    const BandJob* mix;  // null: the mask alone
+};
+
+int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
+    (void)id;
+    const MaskBandJob& job = *static_cast<const MaskBandJob*>(cookie);
+    const int blocks = (job.height + kMaskRowBlock - 1) / kMaskRowBlock;
+    int start = 0;
+    const int count = mlt_slices_size_slice(jobs, index, blocks, &start);
+    if (count <= 0) return 0;
+    const std::int32_t first = start * kMaskRowBlock;
+    const std::int32_t end = std::min(job.height, (start + count) * kMaskRowBlock);
+    {
+        [[maybe_unused]] const FloatingPointStateScope floatingPointState;
+        PreparedMask own = *job.prepared;
+        own.kernel.writeRows(own, job.mask, first, end);
+    }
+    if (job.mix) {
+        MixBand band = job.mix->frame;
+        band.firstRow = job.height - end;
+        band.endRow = job.height - first;
+        job.mix->mix(band);
+    }
+    return 0;
+}
+
+// The whole frame's mask, once: in bands of rows on the pool when there are
+// several, each band also mixing its rows when mix is given; else on this
+// thread, and mix (if given) then runs on this thread as well. True when
+// the bands mixed.
+bool WriteFrameMask(const MaskKernel& kernel, const MaskRequest& request, std::int32_t bands, std::uint8_t* mask,
+                    const BandJob* mix) {
+    PreparedMask prepared = PrepareMask(kernel, request);
+    const std::int32_t blocks = (request.height + kMaskRowBlock - 1) / kMaskRowBlock;
+    if (bands <= 1 || blocks <= 1 || kernel.writeRows == nullptr) {
+        WritePreparedMask(prepared, mask);
+        return false;
+    }
+    MaskBandJob job{&prepared, mask, request.height, mix};
+    mlt_slices_run_normal(std::min(bands, blocks), WriteOneMaskBand, &job);
+    return mix != nullptr;
+}
+
 // Mixes the incoming image into the outgoing one; false when a buffer
 // could not be had, and the outgoing image is then left as it was.
 bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const std::uint8_t* incoming,
                 mlt_image_format format, std::int32_t width, std::int32_t height) {
-    // The mask is built on this thread under the state the frame is
-    // specified in; the bands on the pool only mix integers.
+    // The mask is built under the state the frame is specified in (its bands
+    // on the pool hold it too); the mix bands only mix integers.
     [[maybe_unused]] const FloatingPointStateScope floatingPointState;
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
     const float progress = float(settings.progress);
@@ -103,27 +162,29 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     }
     PoolBlock mask(pixels);
     if (mask.data == nullptr) return false;
-    const MaskRequest request{width, height, progress, settings.centreX, settings.centreY, settings.reverse};
-    BuildMask(MaskKernelOf(settings.renderer, Evaluation::Fast), request, mask.bytes());
-
-    const std::uint8_t* weights = mask.bytes();
-    const std::int32_t radius = FeatherRadius(settings.softEdge, width, height);
-    PoolBlock feathered(radius > 0 ? pixels : 0), scratch(radius > 0 ? pixels : 0),
-        columnSums(radius > 0 ? std::size_t(width) * sizeof(std::uint32_t) : 0);
-    if (radius > 0) {
-        if (!feathered.data || !scratch.data || !columnSums.data) return false;
-        // The mask's rows are bottom-up; a box average does not mind.
-        FeatherMask(mask.bytes(), feathered.bytes(), scratch.bytes(), static_cast<std::uint32_t*>(columnSums.data),
-                    width, height, radius);
-        weights = feathered.bytes();
-    }
-
-    BandJob job{{outgoing, incoming, weights, width, height, 0, height},
-                format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band};
     // Asking for the pool's size starts the pool: only when it is wanted.
     const std::int32_t poolSize = settings.threads == 0 ? mlt_slices_count_normal() : 1;
     const std::int32_t bands = BandCountOf(settings.threads, poolSize, height);
-    if (bands == 1) {
+    const std::int32_t radius = FeatherRadius(settings.softEdge, width, height);
+    PoolBlock feathered(radius > 0 ? pixels : 0), scratch(radius > 0 ? pixels : 0),
+        columnSums(radius > 0 ? std::size_t(width) * sizeof(std::uint32_t) : 0);
+    if (radius > 0 && (!feathered.data || !scratch.data || !columnSums.data)) return false;
+
+    const std::uint8_t* weights = radius > 0 ? feathered.bytes() : mask.bytes();
+    BandJob job{{outgoing, incoming, weights, width, height, 0, height},
+                format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band};
+    const MaskRequest request{width, height, progress, settings.centreX, settings.centreY, settings.reverse};
+    // A hard edge is mixed by the mask's own bands; a soft edge needs the
+    // whole mask first, for the feather.
+    if (WriteFrameMask(MaskKernelOf(settings.renderer, Evaluation::Fast), request, bands, mask.bytes(),
+                       radius > 0 ? nullptr : &job))
+        return true;
+    if (radius > 0) {
+        // The mask's rows are bottom-up; a box average does not mind.
+        FeatherMask(mask.bytes(), feathered.bytes(), scratch.bytes(), static_cast<std::uint32_t*>(columnSums.data),
+                    width, height, radius);
+    }
+    if (bands == 1 || radius > 0) {
         job.mix(job.frame);
     } else {
         mlt_slices_run_normal(bands, MixOneBand, &job);
@@ -141,7 +202,9 @@ int GetRevealImage(mlt_frame outgoingFrame, std::uint8_t** image, mlt_image_form
     if (*format != mlt_image_rgba) *format = mlt_image_yuv422;
     int error = mlt_frame_get_image(outgoingFrame, image, format, width, height, 1);
     if (error != 0 || *image == nullptr) return error;
-    if ((*format != mlt_image_rgba && *format != mlt_image_yuv422) || *width <= 0 || *height <= 0) return 0;
+    if ((*format != mlt_image_rgba && *format != mlt_image_yuv422) || *width <= 0 || *height <= 0 ||
+        *width > kLargestSide || *height > kLargestSide)
+        return 0;
 
     // The numbers are parsed and computed under the frame's floating-point
     // state too: the caller's rounding would move a centre or a progress.

@@ -34,7 +34,7 @@ double HeldInRange(double value, double low, double high, double fallback);
 RendererSetting RendererSettingNamed(const char* name);
 Renderer RendererOf(RendererSetting setting);
 
-// The threads property: unset, 1 or anything below 0 draws on the calling
-// thread alone; 0 takes as many bands as MLT's slice pool has threads
-// (poolSize); N > 1 draws N bands, at most one a row.
+// The threads property (unset reads as 1): 1 or anything below 0 draws on
+// the calling thread alone; 0 takes as many bands as MLT's slice pool has
+// threads (poolSize); N > 1 draws N bands, at most one a row.
 std::int32_t BandCountOf(std::int32_t threads, std::int32_t poolSize, std::int32_t rows);

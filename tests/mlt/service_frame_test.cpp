@@ -189,6 +189,16 @@ TEST(SecondFrame, MissingOrUnlikeLeavesTheFirstAsItIs) {
     }
 }
 
+TEST(LargestSide, AFrameWiderThan32768PixelsIsLeftAsItIs) {
+    RevealService service(0, 20);
+    const Picture a = CodedPicture(mlt_image_rgba, 32769, 2, 14);
+    const Picture b = CodedPicture(mlt_image_rgba, 32769, 2, 15);
+    EXPECT_TRUE(RenderThrough(service, 10, a, &b).bytes == a.bytes);
+    const Picture widest = CodedPicture(mlt_image_rgba, 32768, 2, 14);
+    const Picture widestIncoming = CodedPicture(mlt_image_rgba, 32768, 2, 15);
+    EXPECT_TRUE(RenderThrough(service, 20, widest, &widestIncoming).bytes == widestIncoming.bytes);
+}
+
 // ---- One shape across threads --------------------------------------------
 
 TEST(Threads, AnyNumberOfBandsGivesTheBytesOfOne) {
