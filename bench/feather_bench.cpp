@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "frei0r/edge_feather.h"
+#include "feather/edge_feather.h"
 #include "frei0r/weighted_mix.h"
 #include "hostlibs/zeb32/feather_mask.h"
 #include "render/build_mask.h"

@@ -1,66 +1,100 @@
 #!/usr/bin/env bash
-# The frei0r module against MLT's own luma transition in melt, side by side
-# in one run: 1920 x 1080, 25 fps, a transition over the whole of two
-# 100-frame colour clips, on one thread, written as raw video that is thrown
-# away. The output's pixel format decides which colour conversions MLT adds
-# around each transition (frei0r works on RGBA, luma on YUV 4:2:2), so every
-# case runs for three of them. The cases take turns for ROUNDS rounds
-# (default 5); a cost per frame is the median run less the median run
-# without a transition in the same format, over 100 frames. reveal_copy holds
-# the progress at 0, where the module only copies the outgoing frame: what
-# MLT spends around any frei0r transition.
+# The transition against MLT's own luma transition in melt, side by side in
+# one run: 1920 x 1080, 25 fps, a transition over the whole of two 100-frame
+# colour clips, written as raw video that is thrown away. The output's pixel
+# format decides which colour conversions MLT adds around each transition:
+# the native service "reveal" and luma work on MLT's yuv422 (and reveal on
+# rgba when the consumer asks for it), the frei0r module on RGBA only; so
+# every case runs for three of them. Everything runs on one thread unless
+# the case says threads=4 (the service's bands on MLT's slice pool).
+#
+# The cases take turns for ROUNDS rounds (default 5); a cost per frame is
+# the median run less the median run without a transition in the same
+# format, over 100 frames, both in processor time (user and system, the
+# figure for one thread, which other work on the machine disturbs less) and
+# in wall time (the figure for threads=4); "× luma" is that cost over
+# luma's in the same format. The service comes from the build, through a module folder of its
+# own beside the system's MLT modules, and the frei0r module through
+# FREI0R_PATH.
 #
 #   bench/melt_vs_luma.sh [BUILD_DIR]      (default build/native)
 set -euo pipefail
 
-build=${1:-build/native}
-module_dir=$(cd "$build/bin/frei0r" && pwd)
+build=$(cd "${1:-build/native}" && pwd)
 rounds=${ROUNDS:-5}
 frames=100
 last=$((frames - 1))
-formats=(rgba yuv420p yuyv422)
-cases=(none luma reveal_copy reveal_hard reveal_soft)
+formats=(yuv420p yuyv422 rgba)
+cases=(none luma reveal_hard reveal_soft reveal_hard_threads4 reveal_soft_threads4 frei0r_hard frei0r_soft)
+
+system_modules=$(pkg-config --variable=moduledir mlt-framework-7)
+system_data=$(pkg-config --variable=mltdatadir mlt-framework-7)
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+mkdir -p "$tree/modules" "$tree/data"
+for entry in "$system_modules"/*; do
+    [[ $(basename "$entry") == libmltreveal.so ]] || ln -s "$entry" "$tree/modules/"
+done
+ln -s "$build/bin/mlt/libmltreveal.so" "$tree/modules/"
+for entry in "$system_data"/*; do
+    [[ $(basename "$entry") == reveal ]] || ln -s "$entry" "$tree/data/"
+done
+ln -s "$build/bin/mlt-data/reveal" "$tree/data/reveal"
 
 transition_of() {
     local common=(in=0 out=$last a_track=0 b_track=1)
     case $1 in
     none) ;;
     luma) printf '%s\n' -transition luma "${common[@]}" ;;
-    reveal_copy) printf '%s\n' -transition frei0r.reveal "${common[@]}" position=0 ;;
-    reveal_hard) printf '%s\n' -transition frei0r.reveal "${common[@]}" 'position=0=0;-1=1' ;;
-    reveal_soft) printf '%s\n' -transition frei0r.reveal "${common[@]}" 'position=0=0;-1=1' 'soft edge=0.05' ;;
+    reveal_hard) printf '%s\n' -transition reveal "${common[@]}" ;;
+    reveal_soft) printf '%s\n' -transition reveal "${common[@]}" soft_edge=0.05 ;;
+    reveal_hard_threads4) printf '%s\n' -transition reveal "${common[@]}" threads=4 ;;
+    reveal_soft_threads4) printf '%s\n' -transition reveal "${common[@]}" soft_edge=0.05 threads=4 ;;
+    frei0r_hard) printf '%s\n' -transition frei0r.reveal "${common[@]}" 'position=0=0;-1=1' ;;
+    frei0r_soft) printf '%s\n' -transition frei0r.reveal "${common[@]}" 'position=0=0;-1=1' 'soft edge=0.05' ;;
     esac
 }
 
-# Microseconds for one melt run of a case in a pixel format.
+# Microseconds of one melt run of a case in a pixel format: the wall time,
+# and the processor time of melt (user and system), which other work on a
+# shared machine disturbs less.
 run_case() {
-    local transition start end
+    local transition timing
     mapfile -t transition < <(transition_of "$1")
-    start=$(date +%s%N)
-    FREI0R_PATH=$module_dir melt -silent -profile atsc_1080p_25 \
+    timing=$( { TIMEFORMAT='%3R %3U %3S'; time MLT_REPOSITORY=$tree/modules MLT_DATA=$tree/data \
+        FREI0R_PATH=$build/bin/frei0r melt -silent -profile atsc_1080p_25 \
         color:red out=$last -track color:blue out=$last "${transition[@]}" \
         -consumer avformat:/dev/null f=rawvideo vcodec=rawvideo pix_fmt="$2" an=1 \
-        real_time=0 terminate_on_pause=1 </dev/null >/dev/null 2>&1
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
+        real_time=0 terminate_on_pause=1 </dev/null >/dev/null 2>&1; } 2>&1)
+    awk '{ printf "%d %d\n", $1 * 1e6, ($2 + $3) * 1e6 }' <<<"$timing"
 }
 
-declare -A times
+declare -A wall cpu
 for ((round = 0; round < rounds; ++round)); do
     for format in "${formats[@]}"; do
         for name in "${cases[@]}"; do
-            times[$format/$name]+="$(run_case "$name" "$format") "
+            read -r w c < <(run_case "$name" "$format")
+            wall[$format/$name]+="$w "
+            cpu[$format/$name]+="$c "
         done
     done
 done
 
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-printf '%-9s %-12s %11s %10s\n' output case "median run" "per frame"
+# Per frame: the median less the median without a transition, over the
+# frames; "× luma" sets that against luma's in the same format.
+printf '%-9s %-21s %12s %8s %12s %8s\n' output case "CPU/frame" "× luma" "wall/frame" "× luma"
 for format in "${formats[@]}"; do
-    base=$(median "${times[$format/none]}")
     for name in "${cases[@]}"; do
-        awk -v format="$format" -v name="$name" -v m="$(median "${times[$format/$name]}")" -v base="$base" \
-            -v frames=$frames 'BEGIN { printf "%-9s %-12s %8.0f ms %7.2f ms\n", format, name, m / 1000, (m - base) / 1000 / frames }'
+        [[ $name == none ]] && continue
+        awk -v format="$format" -v name="$name" -v frames=$frames \
+            -v c="$(median "${cpu[$format/$name]}")" -v cb="$(median "${cpu[$format/none]}")" \
+            -v cl="$(median "${cpu[$format/luma]}")" \
+            -v w="$(median "${wall[$format/$name]}")" -v wb="$(median "${wall[$format/none]}")" \
+            -v wl="$(median "${wall[$format/luma]}")" 'BEGIN {
+                c1 = (c - cb) / 1000 / frames; cl1 = (cl - cb) / 1000 / frames
+                w1 = (w - wb) / 1000 / frames; wl1 = (wl - wb) / 1000 / frames
+                printf "%-9s %-21s %9.2f ms %8.2f %9.2f ms %8.2f\n", format, name, c1, c1 / cl1, w1, w1 / wl1 }'
     done
 done

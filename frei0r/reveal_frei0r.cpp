@@ -18,7 +18,7 @@ extern "C" {
 #include <new>
 #include <vector>
 
-#include "frei0r/edge_feather.h"
+#include "feather/edge_feather.h"
 #include "frei0r/screen_mask.h"
 #include "frei0r/weighted_mix.h"
 #include "platform/floating_point_state.h"
@@ -37,6 +37,28 @@ enum ParamIndex {
     kParamRenderer,
     kParamCount
 };
+
+// The renderer parameter is a double with three named values, so that no
+// host can hand the module a pointer it misreads (a string parameter was
+// given as the string itself by one host). Any other number goes to the
+// nearest named value, NaN to automatic.
+struct RendererValue {
+    RendererChoice renderer;
+    double value;
+};
+const RendererValue kRendererValues[] = {
+    {RendererChoice::Automatic, 0.0}, {RendererChoice::Sse, 0.5}, {RendererChoice::Fpu, 1.0}};
+
+RendererChoice RendererOfValue(double value) {
+    if (!(value >= 0.25)) return RendererChoice::Automatic;
+    return value < 0.75 ? RendererChoice::Sse : RendererChoice::Fpu;
+}
+
+double ValueOfRenderer(RendererChoice renderer) {
+    for (const RendererValue& entry : kRendererValues)
+        if (entry.renderer == renderer) return entry.value;
+    return kRendererValues[0].value;
+}
 
 struct RevealInstance {
     std::int32_t width;
@@ -139,12 +161,12 @@ REVEAL_FREI0R_EXPORT void f0r_get_param_info(f0r_param_info_t* info, int index) 
         info->name = "soft edge";
         info->type = F0R_PARAM_DOUBLE;
         info->explanation =
-            "Width of the soft edge as a fraction of the picture's shorter side, 0 to 0.5; 0 is a hard edge";
+            "Width of the soft edge as a fraction of the picture's shorter side, 0 to 1; 0 is a hard edge";
         break;
     case kParamRenderer:
         info->name = "renderer";
-        info->type = F0R_PARAM_STRING;
-        info->explanation = "Mask renderer: auto, sse or fpu";
+        info->type = F0R_PARAM_DOUBLE;
+        info->explanation = "Mask renderer: 0 automatic, 0.5 SSE, 1 FPU (x87); other values take the nearest";
         break;
     default:
         break;
@@ -177,8 +199,7 @@ REVEAL_FREI0R_EXPORT void f0r_set_param_value(f0r_instance_t handle, f0r_param_t
     } else if (index == kParamReverse) {
         instance.reverse = *static_cast<const f0r_param_bool*>(param) >= 0.5;
     } else if (index == kParamRenderer) {
-        // An unknown name keeps the choice made before.
-        RendererChoiceNamed(*static_cast<const f0r_param_string*>(param), &instance.renderer);
+        instance.renderer = RendererOfValue(*static_cast<const f0r_param_double*>(param));
     }
 }
 
@@ -189,7 +210,7 @@ REVEAL_FREI0R_EXPORT void f0r_get_param_value(f0r_instance_t handle, f0r_param_t
     } else if (index == kParamReverse) {
         *static_cast<f0r_param_bool*>(param) = instance.reverse ? 1.0 : 0.0;
     } else if (index == kParamRenderer) {
-        *static_cast<const char**>(param) = NameOfRendererChoice(instance.renderer);
+        *static_cast<f0r_param_double*>(param) = ValueOfRenderer(instance.renderer);
     }
 }
 

@@ -8,6 +8,9 @@
 #include "render/outline_span.h"
 #include "render/reveal_angle.h"
 
+// A band of rows written alone starts where a band of tiles does.
+static_assert(kMaskRowBlock == kTileSide);
+
 namespace {
 
 ShapeBand FpuShapeBand(const FpuMaskSetup& setup) {
@@ -18,20 +21,26 @@ ShapeBand FpuShapeBand(const FpuMaskSetup& setup) {
 }  // namespace
 
 void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std::uint8_t* mask) {
+    BuildFastRevealMaskFpuRows(frame, state, 0, frame.height, mask);
+}
+
+void BuildFastRevealMaskFpuRows(const RevealFrame& frame, CurveWorkState& state, std::int32_t firstRow,
+                                std::int32_t endRow, std::uint8_t* mask) {
     const FpuMaskSetup setup = SetupFpuMask(frame, state);
     const std::int32_t width = frame.width;
     const std::int32_t height = frame.height;
     // A single column or row divides by zero: every distance is not a number
     // or infinite, and every pixel outside.
     if (width == 1 || height == 1) {
-        std::memset(mask, setup.outsideValue, std::size_t(width) * std::size_t(height));
+        std::memset(mask + std::size_t(firstRow) * std::size_t(width), setup.outsideValue,
+                    std::size_t(width) * std::size_t(endRow - firstRow));
         return;
     }
     OutlineLimits limits;
     ComputeOutlineLimits(FpuShapeBand(setup), limits);
 
     WriteMaskByStrips(
-        width, height, limits, setup.insideValue, setup.outsideValue,
+        width, firstRow, endRow, limits, setup.insideValue, setup.outsideValue,
         [&](std::int32_t first, std::int32_t count, float* x) {
             for (std::int32_t k = 0; k < count; ++k) x[k] = static_cast<float>(FpuColumnX(setup, first + k));
         },
@@ -50,6 +59,10 @@ void WriteFastFpu(PreparedMask& prepared, std::uint8_t* mask) {
     BuildFastRevealMaskFpu(prepared.frame, prepared.curves, mask);
 }
 
+void WriteFastFpuRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
+    BuildFastRevealMaskFpuRows(prepared.frame, prepared.curves, firstRow, endRow, mask);
+}
+
 }  // namespace
 
-const MaskKernel kFastFpuKernel{Renderer::Fpu, Evaluation::Fast, WriteFastFpu};
+const MaskKernel kFastFpuKernel{Renderer::Fpu, Evaluation::Fast, WriteFastFpu, WriteFastFpuRows};

@@ -7,6 +7,9 @@
 #include "render/outline_span.h"
 #include "render/reveal_angle.h"
 
+// A band of rows written alone starts where a band of tiles does.
+static_assert(kMaskRowBlock == kTileSide);
+
 namespace {
 
 ShapeBand SseShapeBand(const SseMaskSetup& setup) {
@@ -21,14 +24,25 @@ void BuildFastRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask) {
     BuildFastRevealMaskSseWith(frame, SetupSseMask(frame), SsePixelByte, mask);
 }
 
+void BuildFastRevealMaskSseRows(const RevealFrame& frame, std::int32_t firstRow, std::int32_t endRow,
+                                std::uint8_t* mask) {
+    BuildFastRevealMaskSseWith(frame, SetupSseMask(frame), SsePixelByte, firstRow, endRow, mask);
+}
+
 void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
                                 std::uint8_t* mask) {
+    BuildFastRevealMaskSseWith(frame, setup, decide, 0, frame.height, mask);
+}
+
+void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+                                std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
     const std::int32_t height = frame.height;
     // A single column or row divides by zero: every distance is not a number
     // or infinite, and every pixel outside.
     if (width == 1 || height == 1) {
-        std::memset(mask, setup.outsideValue, std::size_t(width) * std::size_t(height));
+        std::memset(mask + std::size_t(firstRow) * std::size_t(width), setup.outsideValue,
+                    std::size_t(width) * std::size_t(endRow - firstRow));
         return;
     }
     OutlineLimits limits;
@@ -36,7 +50,7 @@ void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& se
 
     float runningX = static_cast<float>(setup.xStart);
     WriteMaskByStrips(
-        width, height, limits, setup.insideValue, setup.outsideValue,
+        width, firstRow, endRow, limits, setup.insideValue, setup.outsideValue,
         // The same running sum on every row, as the per-pixel evaluation forms it.
         [&](std::int32_t, std::int32_t count, float* x) {
             for (std::int32_t k = 0; k < count; ++k) {
@@ -57,6 +71,10 @@ namespace {
 
 void WriteFastSse(PreparedMask& prepared, std::uint8_t* mask) { BuildFastRevealMaskSse(prepared.frame, mask); }
 
+void WriteFastSseRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
+    BuildFastRevealMaskSseRows(prepared.frame, firstRow, endRow, mask);
+}
+
 }  // namespace
 
-const MaskKernel kFastSseKernel{Renderer::Sse, Evaluation::Fast, WriteFastSse};
+const MaskKernel kFastSseKernel{Renderer::Sse, Evaluation::Fast, WriteFastSse, WriteFastSseRows};

@@ -21,7 +21,15 @@ struct MaskKernel {
     // reaches only the code of the kernels it names: the module's x87 side
     // never reaches the SSE renderer's code.
     void (*write)(PreparedMask& prepared, std::uint8_t* mask);
+    // The fast kernels also write rows [firstRow, endRow) alone, firstRow a
+    // multiple of kMaskRowBlock, so that bands of one mask can be written at
+    // the same time (each on its own copy of the prepared mask); null for
+    // the per-pixel kernels.
+    void (*writeRows)(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow);
 };
+
+// The rows a band of writeRows starts on a multiple of.
+constexpr std::int32_t kMaskRowBlock = 16;
 
 // Each defined beside its kernel's code.
 extern const MaskKernel kFastSseKernel;

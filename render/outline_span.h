@@ -230,12 +230,15 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
     }
 }
 
-// Writes a whole mask of width x height bytes, strip by strip and band by
-// band. fillStripX(first, count, x) writes the single-precision x of columns
+// Writes rows [firstRow, endRow) of a mask of width x height bytes (mask is
+// the whole mask's first byte), strip by strip and band by band. firstRow is
+// a multiple of kTileSide, so every band is the one a whole mask has, and
+// any split of the rows writes the whole mask's bytes.
+// fillStripX(first, count, x) writes the single-precision x of columns
 // first ... first + count - 1, in order; rowY(i) gives row i's y; and
 // exactByte(i, j, x) decides pixel (i, j), whose strip x is x, exactly.
 template <typename FillStripX, typename RowY, typename ExactByte>
-void WriteMaskByStrips(std::int32_t width, std::int32_t height, const OutlineLimits& limits,
+void WriteMaskByStrips(std::int32_t width, std::int32_t firstRow, std::int32_t endRow, const OutlineLimits& limits,
                        std::uint8_t insideValue, std::uint8_t outsideValue, FillStripX fillStripX, RowY rowY,
                        ExactByte exactByte, std::uint8_t* mask) {
     float stripX[kStripColumns];
@@ -244,10 +247,10 @@ void WriteMaskByStrips(std::int32_t width, std::int32_t height, const OutlineLim
         fillStripX(first, count, stripX);
         const StripColumns columns{stripX, first, first + count, first + FirstColumnNotLeft(stripX, 0, count)};
         auto stripExactByte = [&](std::int32_t i, std::int32_t j) { return exactByte(i, j, stripX[j - first]); };
-        for (std::int32_t bandStart = 0; bandStart < height; bandStart += kTileSide) {
+        for (std::int32_t bandStart = firstRow; bandStart < endRow; bandStart += kTileSide) {
             BandRows band;
             band.firstRow = bandStart;
-            band.count = height - bandStart < kTileSide ? height - bandStart : kTileSide;
+            band.count = endRow - bandStart < kTileSide ? endRow - bandStart : kTileSide;
             for (std::int32_t r = 0; r < band.count; ++r) {
                 const double y = rowY(bandStart + r);
                 band.y[r] = static_cast<float>(y);

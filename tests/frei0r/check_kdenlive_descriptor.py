@@ -118,15 +118,26 @@ def check_bool(module, name, index, kind, element, failures):
         failures.append(f"{name}: default {default}, the module's is {module.default(index, kind)}")
 
 
+def list_value(kind, entry):
+    """A list entry as MLT hands it to the module: a number for a double parameter."""
+    if kind != F0R_PARAM_DOUBLE:
+        return entry
+    try:
+        return float(entry)
+    except ValueError:
+        return None
+
+
 def check_list(module, name, index, kind, element, failures):
     entries = element.get("paramlist", "").split(";")
     for entry in entries:
-        if module.set_and_get(index, kind, entry) != entry:
+        value = list_value(kind, entry)
+        if value is None or module.set_and_get(index, kind, value) != value:
             failures.append(f"{name}: the module does not take {entry!r}")
     default = element.get("default")
     if default not in entries:
         failures.append(f"{name}: default {default!r} is not in the list")
-    elif default != module.default(index, kind):
+    elif list_value(kind, default) != module.default(index, kind):
         failures.append(f"{name}: default {default!r}, the module's is {module.default(index, kind)!r}")
     shown = element.find("paramlistdisplay")
     if shown is not None and len(shown.text.split(",")) != len(entries):
@@ -147,13 +158,15 @@ def check(module, root):
             failures.append(f"{name!r}: described twice")
         seen.add(name)
         index, kind = module.params[name]
-        if FREI0R_TYPE_OF.get(kind_name) != kind:
+        # A list of numbers gives a double parameter its named values.
+        if FREI0R_TYPE_OF.get(kind_name) != kind and not (kind_name == "list" and kind == F0R_PARAM_DOUBLE):
             failures.append(f"{name}: Kdenlive type {kind_name!r} does not give the module's frei0r type {kind}")
             continue
         if element.find("name") is None or not element.find("name").text:
             failures.append(f"{name}: no visible name")
-        {F0R_PARAM_DOUBLE: check_number, F0R_PARAM_BOOL: check_bool, F0R_PARAM_STRING: check_list}[kind](
-            module, name, index, kind, element, failures)
+        checker = check_list if kind_name == "list" else {
+            F0R_PARAM_DOUBLE: check_number, F0R_PARAM_BOOL: check_bool, F0R_PARAM_STRING: check_list}[kind]
+        checker(module, name, index, kind, element, failures)
     for name in sorted(set(module.params) - seen):
         failures.append(f"{name!r}: the module's parameter is not described")
     for element in root.findall("preview/parameter"):
@@ -177,12 +190,12 @@ def broken_copies(root):
         changed("a misspelt name", lambda t: param(t, "centre x").set("name", "center x")),
         changed("a double given as a bool", lambda t: param(t, "soft edge").set("type", "bool")),
         changed("a bool given as a number", lambda t: param(t, "reverse").set("type", "constant")),
-        changed("a range wider than the module's", lambda t: param(t, "soft edge").set("max", "100")),
+        changed("a range wider than the module's", lambda t: param(t, "soft edge").set("max", "150")),
         changed("a range narrower than the module's", lambda t: param(t, "centre y").set("max", "90")),
         changed("a factor that scales the range away", lambda t: param(t, "position").set("factor", "100")),
         changed("a default outside the range", lambda t: param(t, "position").set("default", "0=0;%out=2")),
         changed("a default that is not the module's", lambda t: param(t, "centre x").set("default", "0.25")),
-        changed("a list entry the module lacks", lambda t: param(t, "renderer").set("paramlist", "auto;sse;gpu")),
+        changed("a list entry the module lacks", lambda t: param(t, "renderer").set("paramlist", "0;0.5;2")),
         changed("a parameter left out", lambda t: t.remove(param(t, "reverse"))),
         changed("a preview of no parameter", lambda t: t.find("preview/parameter").set("name", "progress")),
     ]

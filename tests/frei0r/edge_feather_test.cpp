@@ -11,7 +11,7 @@
 
 #include "box_feather_reference.h"
 #include "feather/outline_tiles.h"
-#include "frei0r/edge_feather.h"
+#include "feather/edge_feather.h"
 
 namespace {
 

@@ -63,7 +63,7 @@ std::vector<std::uint32_t> RunTransition(const TransitionFrame& frame, const std
     f0r_param_double position = frame.position, centreX = frame.centreX, centreY = frame.centreY;
     f0r_param_bool reverse = frame.reverse ? 1.0 : 0.0;
     f0r_param_double softEdge = frame.softEdge;
-    f0r_param_string renderer = const_cast<char*>(frame.renderer);
+    f0r_param_double renderer = RendererParamValue(frame.renderer);
     module.setParamValue(instance, &position, kPosition);
     module.setParamValue(instance, &centreX, kCentreX);
     module.setParamValue(instance, &centreY, kCentreY);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -39,10 +40,16 @@ struct TransitionFrame {
     double centreX;
     double centreY;
     bool reverse;
-    const char* renderer;
+    const char* renderer;  // "auto", "sse" or "fpu"
     double softEdge;
     double time = 0.0;  // the host's seconds, which the module ignores
 };
+
+// The renderer parameter's named values: "auto" 0, "sse" 0.5, "fpu" 1.
+inline double RendererParamValue(const char* name) {
+    const std::string text = name;
+    return text == "sse" ? 0.5 : text == "fpu" ? 1.0 : 0.0;
+}
 
 // Runs f0r_update2 once on the given RGBA frames (width x height pixels).
 std::vector<std::uint32_t> RunTransition(const TransitionFrame& frame, const std::vector<std::uint32_t>& first,

@@ -133,7 +133,7 @@ protected:
 TEST_F(Melt, KeyframedPositionRunsTheTransitionOverItsWholeLength) {
     for (int frames : {25, 60}) {
         SCOPED_TRACE(std::to_string(frames) + " frames");
-        const std::vector<Picture> pictures = Transition(frames, "position='0=0;-1=1' renderer=fpu");
+        const std::vector<Picture> pictures = Transition(frames, "position='0=0;-1=1' renderer=1");
         ASSERT_EQ(pictures.size(), std::size_t(frames)) << "see " << (work_ / "melt.log");
         const long all = long(kWidth) * kHeight;
         ASSERT_EQ(pictures.front().width, kWidth);
@@ -215,7 +215,7 @@ TEST_F(Melt, RendersAProjectOfTheKindKdenliveWrites) {
    <property name="centre y">0.5</property>
    <property name="reverse">0</property>
    <property name="soft edge">0</property>
-   <property name="renderer">fpu</property>
+   <property name="renderer">1</property>
   </transition>
  </tractor>
 </mlt>

@@ -36,10 +36,11 @@ TEST(ParamInfo, NamesAndTypesOfEveryParameter) {
         int type;
     };
     // MLT sets only double, bool, colour and string parameters, so the
-    // centre is two doubles.
+    // centre is two doubles. The renderer is a double too: GStreamer hands a
+    // string parameter over as the string itself, not as a pointer to it.
     const Expected expected[kParamCount] = {{"position", F0R_PARAM_DOUBLE}, {"centre x", F0R_PARAM_DOUBLE},
                                             {"centre y", F0R_PARAM_DOUBLE}, {"reverse", F0R_PARAM_BOOL},
-                                            {"soft edge", F0R_PARAM_DOUBLE}, {"renderer", F0R_PARAM_STRING}};
+                                            {"soft edge", F0R_PARAM_DOUBLE}, {"renderer", F0R_PARAM_DOUBLE}};
     for (int index = 0; index < kParamCount; ++index) {
         f0r_param_info_t info{};
         info.type = -1;
@@ -67,16 +68,7 @@ protected:
         module_.getParamValue(instance_, &value, index);
         return value;
     }
-    std::string Renderer() const {
-        f0r_param_string value = nullptr;
-        module_.getParamValue(instance_, &value, kRenderer);
-        return value ? value : "(null)";
-    }
     void SetNumber(ModuleParam index, double value) { module_.setParamValue(instance_, &value, index); }
-    void SetRenderer(const char* name) {
-        f0r_param_string value = const_cast<char*>(name);
-        module_.setParamValue(instance_, &value, kRenderer);
-    }
 
     const Frei0rModule& module_ = LoadedModule();
     f0r_instance_t instance_ = nullptr;
@@ -88,12 +80,12 @@ TEST_F(Params, DefaultsAreACentredHardEdgedOpeningShapeAtTheStart) {
     EXPECT_EQ(Number(kCentreY), 0.5);
     EXPECT_EQ(Number(kReverse), 0.0);
     EXPECT_EQ(Number(kSoftEdge), 0.0);
-    EXPECT_EQ(Renderer(), "auto");
+    EXPECT_EQ(Number(kRenderer), 0.0);
 }
 
 TEST_F(Params, ValuesRoundTripAndAreHeldToTheirRange) {
-    // position and the centre from 0 to 1, the soft edge to half the
-    // shorter side; NaN is 0.
+    // position, the centre and the soft edge from 0 to 1 (the range a
+    // frei0r double has, which GStreamer shows); NaN is 0.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double unit[][2] = {{0.2, 0.2}, {0.0, 0.0}, {1.0, 1.0}, {-0.5, 0.0}, {1.5, 1.0}, {1e300, 1.0}, {nan, 0.0}};
     for (ModuleParam index : {kPosition, kCentreX, kCentreY}) {
@@ -102,7 +94,7 @@ TEST_F(Params, ValuesRoundTripAndAreHeldToTheirRange) {
             EXPECT_EQ(Number(index), u[1]) << "parameter " << index << " set to " << u[0];
         }
     }
-    const double softEdge[][2] = {{0.05, 0.05}, {0.5, 0.5}, {0.75, 0.5}, {3.0, 0.5}, {-1.0, 0.0}, {nan, 0.0}};
+    const double softEdge[][2] = {{0.05, 0.05}, {0.5, 0.5}, {0.75, 0.75}, {1.0, 1.0}, {3.0, 1.0}, {-1.0, 0.0}, {nan, 0.0}};
     for (const auto& s : softEdge) {
         SetNumber(kSoftEdge, s[0]);
         EXPECT_EQ(Number(kSoftEdge), s[1]) << s[0];
@@ -125,22 +117,15 @@ TEST_F(Params, ValuesRoundTripAndAreHeldToTheirRange) {
     }
 }
 
-TEST_F(Params, RendererNamesAreCopiedAndUnknownOnesIgnored) {
-    char name[8];
-    std::strcpy(name, "fpu");
-    SetRenderer(name);
-    std::strcpy(name, "xxx");  // the module keeps its own copy
-    EXPECT_EQ(Renderer(), "fpu");
-    SetRenderer("sse");
-    EXPECT_EQ(Renderer(), "sse");
-    SetRenderer("gpu");
-    EXPECT_EQ(Renderer(), "sse");
-    SetRenderer("");
-    EXPECT_EQ(Renderer(), "sse");
-    SetRenderer(nullptr);
-    EXPECT_EQ(Renderer(), "sse");
-    SetRenderer("auto");
-    EXPECT_EQ(Renderer(), "auto");
+TEST_F(Params, RendererValuesGoToTheNearestNamedOne) {
+    // 0 automatic, 0.5 SSE, 1 FPU.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double cases[][2] = {{0.5, 0.5}, {1.0, 1.0}, {0.0, 0.0}, {0.3, 0.5},  {0.74, 0.5},
+                               {0.8, 1.0}, {7.0, 1.0}, {0.2, 0.0}, {-3.0, 0.0}, {nan, 0.0}};
+    for (const auto& c : cases) {
+        SetNumber(kRenderer, c[0]);
+        EXPECT_EQ(Number(kRenderer), c[1]) << c[0];
+    }
 }
 
 TEST(Construct, AnySizeButAnEmptyOne) {

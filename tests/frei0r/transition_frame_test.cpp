@@ -151,8 +151,9 @@ TEST_P(SoftEdge, IsABoxAverageOfTheHardMask) {
 INSTANTIATE_TEST_SUITE_P(Softness, SoftEdge,
                          ::testing::Values(SoftCase{160, 120, 0.05, 3}, SoftCase{160, 120, 0.1, 6},
                                            SoftCase{64, 200, 0.0625, 2}, SoftCase{160, 120, 0.5, 30},
-                                           // held at half the shorter side
-                                           SoftCase{160, 120, 0.9, 30},
+                                           SoftCase{160, 120, 0.9, 54}, SoftCase{160, 120, 1.0, 60},
+                                           // held at the whole shorter side
+                                           SoftCase{160, 120, 4.0, 60},
                                            // under 2 pixels: a hard edge
                                            SoftCase{33, 17, 0.1, 0}, SoftCase{160, 120, 0.01, 0}));
 

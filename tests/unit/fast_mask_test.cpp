@@ -1,6 +1,7 @@
 // The fast mask kernels against the per-pixel evaluation, byte for byte, on
 // seeded random records; and the kernels' shortcuts against curves of
 // another processor's reciprocal estimate.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -137,6 +138,42 @@ TEST_P(FastMaskTest, SameBytesOnFullFrames) {
     const MaskRecord records[] = {{1280, 720, 0.305f, 0.5f, 0.5f, 0},  {1280, 720, 0.705f, 0.1f, 0.85f, 0},
                               {1280, 720, 0.905f, 0.1f, 0.85f, 1}, {1280, 720, 0.995f, 0.5f, 0.5f, 0}};
     for (const MaskRecord& record : records) EXPECT_EQ(Compare(record), "") << record;
+}
+
+// Rows written in bands, each band on its own copy of the prepared mask as
+// threads would write them, give the whole mask's bytes: bands of one and of
+// several row blocks, a last band cut short by the height, a single row and
+// a single column. Guard bytes around each band catch a write outside it.
+TEST_P(FastMaskTest, BandsOfRowsGiveTheWholeMask) {
+    const MaskKernel& kernel = MaskKernelOf(GetParam(), Evaluation::Fast);
+    ASSERT_NE(kernel.writeRows, nullptr);
+    const MaskRecord records[] = {{160, 120, 0.45f, 0.3f, 0.7f, 0}, {97, 53, 0.8f, 0.5f, 0.5f, 1},
+                                  {640, 37, 0.2f, 0.9f, 0.1f, 0},   {1, 40, 0.5f, 0.5f, 0.5f, 0},
+                                  {40, 1, 0.5f, 0.5f, 0.5f, 0},     {33, 16, 0.66f, 0.4f, 0.6f, 1}};
+    for (const MaskRecord& record : records) {
+        std::vector<std::uint8_t> whole = Bytes(record);
+        BuildMask(kernel, PlainRequest(record), whole.data());
+        for (std::int32_t blocks : {1, 2, 5}) {
+            const std::int32_t bandRows = blocks * kMaskRowBlock;
+            std::vector<std::uint8_t> banded(whole.size(), 0x5A);
+            const PreparedMask prepared = PrepareMask(kernel, PlainRequest(record));
+            for (std::int32_t first = 0; first < record.height; first += bandRows) {
+                const std::int32_t end = std::min(record.height, first + bandRows);
+                std::vector<std::uint8_t> alone(whole.size(), 0xA5);
+                PreparedMask copy = prepared;
+                kernel.writeRows(copy, alone.data(), first, end);
+                const std::size_t from = std::size_t(first) * record.width, to = std::size_t(end) * record.width;
+                for (std::size_t k = 0; k < alone.size(); ++k) {
+                    if (k >= from && k < to) {
+                        banded[k] = alone[k];
+                    } else {
+                        ASSERT_EQ(alone[k], 0xA5) << record << " rows " << first << "-" << end << " wrote byte " << k;
+                    }
+                }
+            }
+            EXPECT_EQ(FirstDifference(record, whole, banded), "") << record << ", bands of " << bandRows << " rows";
+        }
+    }
 }
 
 INSTANTIATE_ON_BOTH_RENDERERS(FastMaskTest);

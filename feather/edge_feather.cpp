@@ -1,4 +1,4 @@
-#include "frei0r/edge_feather.h"
+#include "feather/edge_feather.h"
 
 #include <algorithm>
 #include <cstddef>

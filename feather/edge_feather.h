@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // The widest soft edge, as a fraction of the picture's shorter side.
-constexpr double kLargestSoftEdge = 0.5;
+constexpr double kLargestSoftEdge = 1.0;
 
 // Window radius in pixels for a soft edge softEdge times the shorter side
 // wide (held to 0 ... kLargestSoftEdge): the ramp of 2 x radius + 1 pixels

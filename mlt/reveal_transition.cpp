@@ -1,0 +1,265 @@
+#include "mlt/reveal_transition.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "feather/edge_feather.h"
+#include "mlt/frame_mix.h"
+#include "mlt/transition_settings.h"
+#include "platform/floating_point_state.h"
+#include "render/build_mask.h"
+
+namespace {
+
+// Keeps every pixel count and byte offset well inside MLT's int sizes and
+// the mask library's 32-bit ones, as the frei0r module does.
+constexpr int kLargestSide = 32768;
+
+// The transition's first and last frames: its in and out points, or, when
+// it is always active (out 0), those of the producer the frame came from.
+void PlaceOfFrame(mlt_transition transition, mlt_frame frame, mlt_position& in, mlt_position& out) {
+    in = mlt_transition_get_in(transition);
+    out = mlt_transition_get_out(transition);
+    if (out != 0) return;
+    if (mlt_producer producer = mlt_frame_get_original_producer(frame)) {
+        in = mlt_producer_get_in(producer);
+        out = mlt_producer_get_out(producer);
+    }
+}
+
+// A property given as a non-empty string, animated over the transition.
+bool GivenNumber(mlt_properties properties, const char* name, int position, int length, double& value) {
+    const char* text = mlt_properties_get(properties, name);
+    if (text == nullptr || text[0] == '\0') return false;
+    value = mlt_properties_anim_get_double(properties, name, position, length);
+    return true;
+}
+
+double NumberOr(mlt_properties properties, const char* name, int position, int length, double low, double high,
+                double fallback) {
+    double value = fallback;
+    if (!GivenNumber(properties, name, position, length, value)) return fallback;
+    return HeldInRange(value, low, high, fallback);
+}
+
+RevealSettings ReadSettings(mlt_transition transition, mlt_frame frame) {
+    mlt_properties properties = MLT_TRANSITION_PROPERTIES(transition);
+    mlt_position in = 0, out = 0;
+    PlaceOfFrame(transition, frame, in, out);
+    const mlt_position position = mlt_frame_get_position(frame);
+    const int place = int(position - in);
+    const int length = int(out - in + 1);
+
+    RevealSettings settings{};
+    settings.progress = ProgressOfPlace(position, in, out);
+    settings.progress = NumberOr(properties, "progress", place, length, 0.0, 1.0, settings.progress);
+    settings.centreX = float(NumberOr(properties, "centre_x", place, length, 0.0, 1.0, 0.5));
+    settings.centreY = float(NumberOr(properties, "centre_y", place, length, 0.0, 1.0, 0.5));
+    settings.reverse = mlt_properties_get_int(properties, "reverse") != 0;
+    settings.softEdge = NumberOr(properties, "soft_edge", place, length, 0.0, kLargestSoftEdge, 0.0);
+    settings.renderer = RendererOf(RendererSettingNamed(mlt_properties_get(properties, "renderer")));
+    settings.threads = mlt_properties_get(properties, "threads") ? mlt_properties_get_int(properties, "threads") : 1;
+    return settings;
+}
+
+// Buffers of MLT's pool, released on every exit.
+struct PoolBlock {
+    void* data = nullptr;
+    explicit PoolBlock(std::size_t size) : data(size > 0 ? mlt_pool_alloc(int(size)) : nullptr) {}
+    ~PoolBlock() {
+        if (data) mlt_pool_release(data);
+    }
+    PoolBlock(const PoolBlock&) = delete;
+    PoolBlock& operator=(const PoolBlock&) = delete;
+    std::uint8_t* bytes() const { return static_cast<std::uint8_t*>(data); }
+};
+
+struct BandJob {
+    MixBand frame;  // the whole frame; each band takes its rows
+    void (*mix)(const MixBand&);
+};
+
+int MixOneBand(int id, int index, int jobs, void* cookie) {
+    (void)id;
+    const BandJob& job = *static_cast<const BandJob*>(cookie);
+    MixBand band = job.frame;
+    int start = 0;
+    const int rows = mlt_slices_size_slice(jobs, index, band.height, &start);
+    band.firstRow = start;
+    band.endRow = start + rows;
+    job.mix(band);
+    return 0;
+}
+
+// One band of the mask's rows on the slice pool, in whole row blocks, on
+// its own copy of the prepared mask (the FPU kernel works on it) and under
+// the frame's floating-point state, which a pool thread does not have. With
+// a mix given, the band then mixes the picture rows those mask rows weigh
+// (mask rows are bottom-up): a hard edge needs one pass over the pool.
+struct MaskBandJob {
+    const PreparedMask* prepared;
+    std::uint8_t* mask;
+    std::int32_t height;
+    const BandJob* mix;  // null: the mask alone
+};
+
+int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
+    (void)id;
+    const MaskBandJob& job = *static_cast<const MaskBandJob*>(cookie);
+    const int blocks = (job.height + kMaskRowBlock - 1) / kMaskRowBlock;
+    int start = 0;
+    const int count = mlt_slices_size_slice(jobs, index, blocks, &start);
+    if (count <= 0) return 0;
+    const std::int32_t first = start * kMaskRowBlock;
+    const std::int32_t end = std::min(job.height, (start + count) * kMaskRowBlock);
+    {
+        [[maybe_unused]] const FloatingPointStateScope floatingPointState;
+        PreparedMask own = *job.prepared;
+        own.kernel.writeRows(own, job.mask, first, end);
+    }
+    if (job.mix) {
+        MixBand band = job.mix->frame;
+        band.firstRow = job.height - end;
+        band.endRow = job.height - first;
+        job.mix->mix(band);
+    }
+    return 0;
+}
+
+// The whole frame's mask, once: in bands of rows on the pool when there are
+// several, each band also mixing its rows when mix is given; else on this
+// thread, and mix (if given) then runs on this thread as well. True when
+// the bands mixed.
+bool WriteFrameMask(const MaskKernel& kernel, const MaskRequest& request, std::int32_t bands, std::uint8_t* mask,
+                    const BandJob* mix) {
+    PreparedMask prepared = PrepareMask(kernel, request);
+    const std::int32_t blocks = (request.height + kMaskRowBlock - 1) / kMaskRowBlock;
+    if (bands <= 1 || blocks <= 1 || kernel.writeRows == nullptr) {
+        WritePreparedMask(prepared, mask);
+        return false;
+    }
+    MaskBandJob job{&prepared, mask, request.height, mix};
+    mlt_slices_run_normal(std::min(bands, blocks), WriteOneMaskBand, &job);
+    return mix != nullptr;
+}
+
+// Mixes the incoming image into the outgoing one; false when a buffer
+// could not be had, and the outgoing image is then left as it was.
+bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const std::uint8_t* incoming,
+                mlt_image_format format, std::int32_t width, std::int32_t height) {
+    // The mask is built under the state the frame is specified in (its bands
+    // on the pool hold it too); the mix bands only mix integers.
+    [[maybe_unused]] const FloatingPointStateScope floatingPointState;
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    const float progress = float(settings.progress);
+    const std::size_t frameBytes = pixels * (format == mlt_image_rgba ? 4u : 2u);
+    if (progress == 1.0f) {
+        std::memcpy(outgoing, incoming, frameBytes);
+        return true;
+    }
+    PoolBlock mask(pixels);
+    if (mask.data == nullptr) return false;
+    // Asking for the pool's size starts the pool: only when it is wanted.
+    const std::int32_t poolSize = settings.threads == 0 ? mlt_slices_count_normal() : 1;
+    const std::int32_t bands = BandCountOf(settings.threads, poolSize, height);
+    const std::int32_t radius = FeatherRadius(settings.softEdge, width, height);
+    PoolBlock feathered(radius > 0 ? pixels : 0), scratch(radius > 0 ? pixels : 0),
+        columnSums(radius > 0 ? std::size_t(width) * sizeof(std::uint32_t) : 0);
+    if (radius > 0 && (!feathered.data || !scratch.data || !columnSums.data)) return false;
+
+    const std::uint8_t* weights = radius > 0 ? feathered.bytes() : mask.bytes();
+    BandJob job{{outgoing, incoming, weights, width, height, 0, height},
+                format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band};
+    const MaskRequest request{width, height, progress, settings.centreX, settings.centreY, settings.reverse};
+    // A hard edge is mixed by the mask's own bands; a soft edge needs the
+    // whole mask first, for the feather.
+    if (WriteFrameMask(MaskKernelOf(settings.renderer, Evaluation::Fast), request, bands, mask.bytes(),
+                       radius > 0 ? nullptr : &job))
+        return true;
+    if (radius > 0) {
+        // The mask's rows are bottom-up; a box average does not mind.
+        FeatherMask(mask.bytes(), feathered.bytes(), scratch.bytes(), static_cast<std::uint32_t*>(columnSums.data),
+                    width, height, radius);
+    }
+    if (bands == 1 || radius > 0) {
+        job.mix(job.frame);
+    } else {
+        mlt_slices_run_normal(bands, MixOneBand, &job);
+    }
+    return true;
+}
+
+int GetRevealImage(mlt_frame outgoingFrame, std::uint8_t** image, mlt_image_format* format, int* width,
+                   int* height, int writable) {
+    (void)writable;
+    mlt_frame incomingFrame = mlt_frame_pop_frame(outgoingFrame);
+    mlt_transition transition = static_cast<mlt_transition>(mlt_frame_pop_service(outgoingFrame));
+
+    // RGBA when the consumer asks for it, otherwise MLT's native 4:2:2.
+    if (*format != mlt_image_rgba) *format = mlt_image_yuv422;
+    int error = mlt_frame_get_image(outgoingFrame, image, format, width, height, 1);
+    if (error != 0 || *image == nullptr) return error;
+    if ((*format != mlt_image_rgba && *format != mlt_image_yuv422) || *width <= 0 || *height <= 0 ||
+        *width > kLargestSide || *height > kLargestSide)
+        return 0;
+
+    // The numbers are parsed and computed under the frame's floating-point
+    // state too: the caller's rounding would move a centre or a progress.
+    mlt_service_lock(MLT_TRANSITION_SERVICE(transition));
+    const RevealSettings settings = [&] {
+        [[maybe_unused]] const FloatingPointStateScope floatingPointState;
+        return ReadSettings(transition, outgoingFrame);
+    }();
+    mlt_service_unlock(MLT_TRANSITION_SERVICE(transition));
+    if (float(settings.progress) == 0.0f || incomingFrame == nullptr) return 0;
+
+    // Without an incoming image of the same kind and size the outgoing
+    // frame stays as it is; so too when MLT stood in a test image for a
+    // clip that is not there.
+    std::uint8_t* incoming = nullptr;
+    mlt_image_format incomingFormat = *format;
+    int incomingWidth = *width, incomingHeight = *height;
+    if (mlt_frame_get_image(incomingFrame, &incoming, &incomingFormat, &incomingWidth, &incomingHeight, 0) != 0 ||
+        incoming == nullptr || incomingFormat != *format || incomingWidth != *width || incomingHeight != *height ||
+        mlt_properties_get_int(MLT_FRAME_PROPERTIES(incomingFrame), "test_image") != 0)
+        return 0;
+    try {
+        if (!DrawReveal(settings, *image, incoming, *format, *width, *height))
+            mlt_log_error(MLT_TRANSITION_SERVICE(transition), "no memory for the mask of %dx%d\n", *width, *height);
+    } catch (const std::bad_alloc&) {
+        mlt_log_error(MLT_TRANSITION_SERVICE(transition), "no memory for the mask of %dx%d\n", *width, *height);
+    }
+    return 0;
+}
+
+mlt_frame ProcessReveal(mlt_transition transition, mlt_frame outgoingFrame, mlt_frame incomingFrame) {
+    mlt_frame_push_service(outgoingFrame, transition);
+    mlt_frame_push_frame(outgoingFrame, incomingFrame);
+    mlt_frame_push_get_image(outgoingFrame, GetRevealImage);
+    return outgoingFrame;
+}
+
+}  // namespace
+
+extern "C" mlt_transition RevealTransitionInit(mlt_profile profile, mlt_service_type type, const char* id,
+                                               const void* arg) {
+    (void)profile;
+    (void)type;
+    (void)id;
+    (void)arg;
+    mlt_transition transition = mlt_transition_new();
+    if (transition == nullptr) return nullptr;
+    transition->process = ProcessReveal;
+    mlt_properties properties = MLT_TRANSITION_PROPERTIES(transition);
+    mlt_properties_set_double(properties, "centre_x", 0.5);
+    mlt_properties_set_double(properties, "centre_y", 0.5);
+    mlt_properties_set_int(properties, "reverse", 0);
+    mlt_properties_set_double(properties, "soft_edge", 0.0);
+    mlt_properties_set(properties, "renderer", "auto");
+    // The tractor hands over the b frame's audio untouched.
+    mlt_properties_set_int(properties, "_transition_type", 1);
+    return transition;
+}

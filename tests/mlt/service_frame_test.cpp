@@ -1,0 +1,237 @@
+// The service's frames inside this process, against the mask library (which
+// the .zeb's masks are proven to equal under Wine) and plain arithmetic:
+// both image formats at awkward sizes, the progress from the transition's
+// own length, the rule for every odd property value, a missing second
+// frame, bands on MLT's slice pool, and the caller's floating-point state.
+#include <cfenv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "service_frames.h"
+
+namespace {
+
+const char* FormatName(mlt_image_format format) { return format == mlt_image_rgba ? "rgba" : "yuv422"; }
+
+// ---- Mixing under the mask ----------------------------------------------
+
+struct MixCase {
+    mlt_image_format format;
+    int width, height;
+    float progress, centreX, centreY;
+    bool reverse;
+};
+
+std::ostream& operator<<(std::ostream& out, const MixCase& c) {
+    return out << FormatName(c.format) << " " << c.width << "x" << c.height << " progress " << c.progress
+               << " centre " << c.centreX << "," << c.centreY << (c.reverse ? " reverse" : "");
+}
+
+class Mix : public ::testing::TestWithParam<MixCase> {};
+
+// Every byte where it belongs: a row read from the wrong end of the mask, a
+// chroma byte under the wrong weight or a lost last column shows here.
+TEST_P(Mix, EveryByteIsTheMaskedMixOfTheTwoFrames) {
+    const MixCase c = GetParam();
+    RevealService service(0, 99);
+    service.Set("progress", std::to_string(c.progress));
+    service.Set("centre_x", std::to_string(c.centreX));
+    service.Set("centre_y", std::to_string(c.centreY));
+    service.Set("reverse", c.reverse ? "1" : "0");
+    const Picture a = CodedPicture(c.format, c.width, c.height, 1);
+    const Picture b = CodedPicture(c.format, c.width, c.height, 2);
+    const Picture got = RenderThrough(service, 50, a, &b);
+    const float progress = float(std::stod(std::to_string(c.progress)));
+    const std::vector<std::uint8_t> weights =
+        TopDownMask(c.width, c.height, progress, float(std::stod(std::to_string(c.centreX))),
+                    float(std::stod(std::to_string(c.centreY))), c.reverse);
+    EXPECT_TRUE(got.bytes == ExpectedMix(a, b, weights).bytes);
+}
+
+std::vector<MixCase> MixCases() {
+    std::vector<MixCase> cases;
+    for (mlt_image_format format : {mlt_image_rgba, mlt_image_yuv422}) {
+        for (const auto& size : {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3}, std::pair{37, 23},
+                                 std::pair{160, 120}, std::pair{161, 90}}) {
+            cases.push_back({format, size.first, size.second, 0.3f, 0.5f, 0.5f, false});
+            cases.push_back({format, size.first, size.second, 0.65f, 0.2f, 0.8f, true});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, Mix, ::testing::ValuesIn(MixCases()));
+
+// A 4:2:2 pair split by a hard edge: its chroma is the rounded mean of 0
+// and 255, 128, and each luma byte follows its own pixel.
+TEST(Yuv422, ChromaOfAPairAcrossTheEdgeTakesTheMeanWeight) {
+    RevealService service(0, 99);
+    service.Set("progress", "0.5");
+    const int width = 160, height = 120;
+    const Picture a = CodedPicture(mlt_image_yuv422, width, height, 3);
+    const Picture b = CodedPicture(mlt_image_yuv422, width, height, 4);
+    const Picture got = RenderThrough(service, 0, a, &b);
+    const std::vector<std::uint8_t> weights = TopDownMask(width, height, 0.5f, 0.5f, 0.5f, false);
+    long split = 0;
+    for (std::size_t pair = 0; pair < weights.size() / 2; ++pair) {
+        if (weights[2 * pair] == weights[2 * pair + 1]) continue;
+        ++split;
+        for (std::size_t chroma : {4 * pair + 1, 4 * pair + 3})
+            EXPECT_EQ(got.bytes[chroma], (a.bytes[chroma] * 128u + b.bytes[chroma] * 127u + 127u) / 255u);
+        for (std::size_t pixel : {2 * pair, 2 * pair + 1})
+            EXPECT_EQ(got.bytes[2 * pixel], weights[pixel] ? a.bytes[2 * pixel] : b.bytes[2 * pixel]);
+    }
+    EXPECT_GT(split, 10);
+}
+
+// ---- Progress from the transition's own length ---------------------------
+
+TEST(Progress, RunsFromTheFirstClipOnTheInPointToTheSecondOnTheOutPoint) {
+    RevealService service(10, 30);
+    for (mlt_image_format format : {mlt_image_rgba, mlt_image_yuv422}) {
+        SCOPED_TRACE(FormatName(format));
+        const Picture a = CodedPicture(format, 64, 48, 5);
+        const Picture b = CodedPicture(format, 64, 48, 6);
+        EXPECT_TRUE(RenderThrough(service, 10, a, &b).bytes == a.bytes);
+        EXPECT_TRUE(RenderThrough(service, 30, a, &b).bytes == b.bytes);
+        for (int position : {15, 20, 29}) {
+            const float progress = float(double(position - 10) / 20.0);
+            EXPECT_TRUE(RenderThrough(service, position, a, &b).bytes ==
+                        ExpectedMix(a, b, TopDownMask(64, 48, progress, 0.5f, 0.5f, false)).bytes)
+                << "position " << position;
+        }
+    }
+}
+
+// ---- Property values -----------------------------------------------------
+
+struct ValueCase {
+    const char* name;
+    const char* given;
+    const char* sameAs;  // the value it must act as; null: the property unset
+};
+
+std::ostream& operator<<(std::ostream& out, const ValueCase& c) {
+    return out << c.name << "=\"" << c.given << "\"";
+}
+
+class PropertyValue : public ::testing::TestWithParam<ValueCase> {};
+
+// At place 12 of a transition of 0 ... 20, with a soft edge, off-centre.
+Picture RenderWith(mlt_image_format format, const char* name, const char* value) {
+    RevealService service(0, 20);
+    service.Set("centre_x", "0.3");
+    service.Set("soft_edge", "0.1");
+    if (value) service.Set(name, value);
+    const Picture a = CodedPicture(format, 96, 64, 7);
+    const Picture b = CodedPicture(format, 96, 64, 8);
+    return RenderThrough(service, 12, a, &b);
+}
+
+TEST_P(PropertyValue, ActsAsItsStatedEquivalent) {
+    const ValueCase c = GetParam();
+    for (mlt_image_format format : {mlt_image_rgba, mlt_image_yuv422}) {
+        const Picture got = RenderWith(format, c.name, c.given);
+        ASSERT_FALSE(got.bytes.empty());
+        EXPECT_TRUE(got.bytes == RenderWith(format, c.name, c.sameAs).bytes) << FormatName(format);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, PropertyValue,
+    ::testing::Values(
+        // progress: unset, empty or NaN follow the place; held to 0 ... 1.
+        ValueCase{"progress", "", nullptr}, ValueCase{"progress", "nan", nullptr},
+        ValueCase{"progress", "0.6", nullptr}, ValueCase{"progress", "-4", "0"}, ValueCase{"progress", "1.5", "1"},
+        ValueCase{"progress", "0=0.2;20=1", "0.68"},
+        // the centre: held to 0 ... 1; empty and NaN the middle; animated.
+        ValueCase{"centre_x", "-2", "0"}, ValueCase{"centre_x", "7", "1"}, ValueCase{"centre_x", "nan", "0.5"},
+        ValueCase{"centre_x", "", "0.5"}, ValueCase{"centre_y", "1e300", "1"},
+        ValueCase{"centre_x", "0=0.1;20=0.6", "0.4"},
+        // the soft edge: held to 0 ... 1; empty and NaN a hard edge.
+        ValueCase{"soft_edge", "-1", "0"}, ValueCase{"soft_edge", "9", "1"}, ValueCase{"soft_edge", "nan", "0"},
+        ValueCase{"soft_edge", "", "0"},
+        // reverse: any non-zero integer.
+        ValueCase{"reverse", "2", "1"}, ValueCase{"reverse", "abc", "0"}, ValueCase{"reverse", "", "0"},
+        // the renderer: both give the same shape; unknown names are auto.
+        ValueCase{"renderer", "fpu", "sse"}, ValueCase{"renderer", "gpu", "auto"},
+        ValueCase{"renderer", "", "auto"},
+        // threads: the same picture whatever the value.
+        ValueCase{"threads", "4", "1"}, ValueCase{"threads", "0", "1"}, ValueCase{"threads", "-3", "1"},
+        ValueCase{"threads", "100000", "1"}, ValueCase{"threads", "abc", "1"}));
+
+// Values that must change the picture, so that the table above is not met
+// by a service that ignores its properties.
+TEST(PropertyValue, EachPropertyChangesThePicture) {
+    const Picture plain = RenderWith(mlt_image_rgba, "progress", nullptr);
+    for (const auto& [name, value] : {std::pair{"progress", "0.3"}, std::pair{"centre_x", "0.7"},
+                                      std::pair{"centre_y", "0.2"}, std::pair{"reverse", "1"},
+                                      std::pair{"soft_edge", "0.3"}}) {
+        EXPECT_FALSE(RenderWith(mlt_image_rgba, name, value).bytes == plain.bytes) << name << "=" << value;
+    }
+}
+
+// ---- The second frame ----------------------------------------------------
+
+TEST(SecondFrame, MissingOrUnlikeLeavesTheFirstAsItIs) {
+    RevealService service(0, 20);
+    for (mlt_image_format format : {mlt_image_rgba, mlt_image_yuv422}) {
+        SCOPED_TRACE(FormatName(format));
+        const Picture a = CodedPicture(format, 40, 30, 9);
+        EXPECT_TRUE(RenderThrough(service, 10, a, nullptr).bytes == a.bytes) << "no image";
+        const Picture smaller = CodedPicture(format, 38, 30, 10);
+        EXPECT_TRUE(RenderThrough(service, 10, a, &smaller).bytes == a.bytes) << "another size";
+        const Picture other = CodedPicture(format == mlt_image_rgba ? mlt_image_yuv422 : mlt_image_rgba, 40, 30, 11);
+        EXPECT_TRUE(RenderThrough(service, 20, a, &other).bytes == a.bytes) << "another format";
+    }
+}
+
+TEST(LargestSide, AFrameWiderThan32768PixelsIsLeftAsItIs) {
+    RevealService service(0, 20);
+    const Picture a = CodedPicture(mlt_image_rgba, 32769, 2, 14);
+    const Picture b = CodedPicture(mlt_image_rgba, 32769, 2, 15);
+    EXPECT_TRUE(RenderThrough(service, 10, a, &b).bytes == a.bytes);
+    const Picture widest = CodedPicture(mlt_image_rgba, 32768, 2, 14);
+    const Picture widestIncoming = CodedPicture(mlt_image_rgba, 32768, 2, 15);
+    EXPECT_TRUE(RenderThrough(service, 20, widest, &widestIncoming).bytes == widestIncoming.bytes);
+}
+
+// ---- One shape across threads --------------------------------------------
+
+TEST(Threads, AnyNumberOfBandsGivesTheBytesOfOne) {
+    for (mlt_image_format format : {mlt_image_rgba, mlt_image_yuv422}) {
+        for (const char* softEdge : {"0", "0.05"}) {
+            SCOPED_TRACE(std::string(FormatName(format)) + " soft edge " + softEdge);
+            const Picture a = CodedPicture(format, 321, 203, 12);
+            const Picture b = CodedPicture(format, 321, 203, 13);
+            auto render = [&](const char* threads) {
+                RevealService service(0, 20);
+                service.Set("soft_edge", softEdge);
+                service.Set("centre_y", "0.35");
+                service.Set("threads", threads);
+                return RenderThrough(service, 9, a, &b).bytes;
+            };
+            const std::vector<std::uint8_t> one = render("1");
+            EXPECT_NE(one, a.bytes);
+            for (const char* threads : {"2", "4", "7", "0", "203", "500"})
+                EXPECT_TRUE(render(threads) == one) << "threads " << threads;
+        }
+    }
+}
+
+// ---- The caller's floating-point state -----------------------------------
+
+TEST(FloatingPoint, TheCallersRoundingDoesNotReachTheMask) {
+    const Picture normal = RenderWith(mlt_image_rgba, "centre_y", "0.41");
+    for (int rounding : {FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+        std::fesetround(rounding);
+        const Picture got = RenderWith(mlt_image_rgba, "centre_y", "0.41");
+        std::fesetround(FE_TONEAREST);
+        EXPECT_TRUE(got.bytes == normal.bytes) << "rounding " << rounding;
+    }
+}
+
+}  // namespace
