@@ -3,7 +3,6 @@
 // both image formats at awkward sizes, the progress from the transition's
 // own length, the rule for every odd property value, a missing second
 // frame, bands on MLT's slice pool, and the caller's floating-point state.
-#include <cfenv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "service_frames.h"
+#include "tests/support/caller_states.h"
 
 namespace {
 
@@ -224,14 +224,33 @@ TEST(Threads, AnyNumberOfBandsGivesTheBytesOfOne) {
 
 // ---- The caller's floating-point state -----------------------------------
 
-TEST(FloatingPoint, TheCallersRoundingDoesNotReachTheMask) {
-    const Picture normal = RenderWith(mlt_image_rgba, "centre_y", "0.41");
-    for (int rounding : {FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
-        std::fesetround(rounding);
-        const Picture got = RenderWith(mlt_image_rgba, "centre_y", "0.41");
-        std::fesetround(FE_TONEAREST);
-        EXPECT_TRUE(got.bytes == normal.bytes) << "rounding " << rounding;
+// From every MXCSR rounding, with and without flush-to-zero: the plain
+// caller's frame, and the caller's own state back. A soft edge of 0.3 on a
+// 240-row frame is 0.3 x 240 / 2 = 36 pixels, a product just below an
+// integer that a downward rounding takes to 35; the property's text is
+// parsed under the caller's state too.
+class FloatingPoint : public ::testing::TestWithParam<CallerState> {};
+
+TEST_P(FloatingPoint, TheCallersStateReachesNeitherTheSettingsNorTheMask) {
+    for (const char* threads : {"1", "4"}) {
+        auto render = [&] {
+            RevealService service(0, 20);
+            service.Set("centre_y", "0.41");
+            service.Set("soft_edge", "0.3");
+            service.Set("threads", threads);
+            const Picture a = CodedPicture(mlt_image_yuv422, 320, 240, 16);
+            const Picture b = CodedPicture(mlt_image_yuv422, 320, 240, 17);
+            return RenderThrough(service, 7, a, &b).bytes;
+        };
+        const std::vector<std::uint8_t> plain = render();
+        std::vector<std::uint8_t> got;
+        const FloatingPointState left = CallUnder(GetParam(), [&] { got = render(); });
+        EXPECT_TRUE(got == plain) << "threads " << threads;
+        EXPECT_EQ(left, StateOf(GetParam())) << "threads " << threads;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryMxcsrState, FloatingPoint, ::testing::ValuesIn(MxcsrCallerStates()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
