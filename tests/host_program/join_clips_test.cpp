@@ -245,14 +245,7 @@ VideoReading ReadJoined(const std::string& path) {
 }
 
 double MeanDecibels(const std::string& path, double from, double length) {
-    std::string errorText;
-    EXPECT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-ss", std::to_string(from), "-t",
-                                       std::to_string(length), "-i", path, "-vn", "-af",
-                                       "volumedetect", "-f", "null", "-"},
-                            nullptr, &errorText),
-              0);
-    std::size_t found = errorText.find("mean_volume: ");
-    return found == std::string::npos ? 0 : std::atof(errorText.c_str() + found + 13);
+    return SoundLevelDecibels(path, from, length, "mean_volume");
 }
 
 // The last frame of a video as its own YUV 4:2:0 planes.

@@ -107,14 +107,7 @@ double StreamSeconds(const std::string& path, const std::string& stream) {
 // The loudest sample from `from` on for `length` seconds, in dB (ffmpeg's
 // sine source is at -18 dB).
 double LoudestDecibels(const std::string& path, double from, double length) {
-    std::string errorText;
-    EXPECT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-ss", std::to_string(from), "-t",
-                                       std::to_string(length), "-i", path, "-vn", "-af",
-                                       "volumedetect", "-f", "null", "-"},
-                            nullptr, &errorText),
-              0);
-    std::size_t found = errorText.find("max_volume: ");
-    return found == std::string::npos ? 0 : std::atof(errorText.c_str() + found + 12);
+    return SoundLevelDecibels(path, from, length, "max_volume");
 }
 
 TEST_F(JoinClips, SoundLastsAsLongAsTheVideoSilenceThenTheTone) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tools/zebhost/video/child_process.h"
 #include "tools/zebhost/video/program_path.h"
 
@@ -54,4 +56,15 @@ std::vector<Picture> ReadVideoFrames(const std::string& path, const std::string&
         frames.push_back(std::move(frame));
     }
     return frames;
+}
+
+double SoundLevelDecibels(const std::string& path, double from, double length, const std::string& level) {
+    std::string errorText;
+    EXPECT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-ss", std::to_string(from), "-t", std::to_string(length), "-i",
+                                       path, "-vn", "-af", "volumedetect", "-f", "null", "-"},
+                            nullptr, &errorText),
+              0);
+    const std::string key = level + ": ";
+    const std::size_t found = errorText.find(key);
+    return found == std::string::npos ? 0 : std::atof(errorText.c_str() + found + key.size());
 }

@@ -22,3 +22,8 @@ std::vector<Picture> ReadVideoFrames(const std::string& path, const std::string&
 // and collects its output streams.
 int RunFfmpegTool(const std::string& tool, const std::vector<std::string>& args,
                   std::string* output = nullptr, std::string* errorText = nullptr);
+
+// A level of the sound of path from `from` on for `length` seconds, in dB, as
+// ffmpeg's volumedetect reports it: "mean_volume" or "max_volume". Fails the
+// test when ffmpeg does.
+double SoundLevelDecibels(const std::string& path, double from, double length, const std::string& level);
