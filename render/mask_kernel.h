@@ -41,9 +41,10 @@ struct MaskKernel {
 
 // The rows a band of writeRows starts on a multiple of.
 constexpr std::int32_t kMaskRowBlock = 16;
-// Rows of a group told to a sink: at 1080p about 120 KB of mask, which stays
-// in a core's cache until it is read.
-constexpr std::int32_t kMaskRowGroup = 4 * kMaskRowBlock;
+// Rows of a group told to a sink: at 1080p about 240 KB of mask, which stays
+// in a core's cache until it is read, and few enough groups a frame that
+// the columns' x, formed anew for each group, cost little.
+constexpr std::int32_t kMaskRowGroup = 8 * kMaskRowBlock;
 
 // Each defined beside its kernel's code.
 extern const MaskKernel kFastSseKernel;
