@@ -18,11 +18,21 @@ inline std::uint8_t MixByte(std::uint32_t outgoing, std::uint32_t incoming, std:
 
 inline bool FullWeight(std::uint8_t weight) { return weight == 0x00 || weight == 0xFF; }
 
-// The first column at or after from whose weight is not weight, eight at a
-// time while they all are.
+// The first column at or after from whose weight is not weight: 32 at a
+// time while they all are (most of a hard edge's rows are one long run),
+// then eight, then one.
 std::int32_t EndOfEqualRun(const std::uint8_t* row, std::int32_t from, std::int32_t width, std::uint8_t weight) {
     const std::uint64_t eight = 0x0101010101010101ull * weight;
     std::int32_t at = from;
+    while (at + 32 <= width) {
+        std::uint64_t first, second, third, fourth;
+        std::memcpy(&first, row + at, 8);
+        std::memcpy(&second, row + at + 8, 8);
+        std::memcpy(&third, row + at + 16, 8);
+        std::memcpy(&fourth, row + at + 24, 8);
+        if (((first ^ eight) | (second ^ eight) | (third ^ eight) | (fourth ^ eight)) != 0) break;
+        at += 32;
+    }
     while (at + 8 <= width) {
         std::uint64_t here;
         std::memcpy(&here, row + at, 8);

@@ -94,16 +94,27 @@ int MixOneBand(int id, int index, int jobs, void* cookie) {
     return 0;
 }
 
+// Mixes the picture rows that mask rows [firstRow, endRow) weigh (mask rows
+// are bottom-up), as soon as the kernel has written them.
+void MixRowsWritten(void* cookie, std::int32_t firstRow, std::int32_t endRow) {
+    const BandJob& job = *static_cast<const BandJob*>(cookie);
+    MixBand band = job.frame;
+    band.firstRow = band.height - endRow;
+    band.endRow = band.height - firstRow;
+    job.mix(band);
+}
+
 // One band of the mask's rows on the slice pool, in whole row blocks, on
 // its own copy of the prepared mask (the FPU kernel works on it) and under
 // the frame's floating-point state, which a pool thread does not have. With
-// a mix given, the band then mixes the picture rows those mask rows weigh
-// (mask rows are bottom-up): a hard edge needs one pass over the pool.
+// a mix given, the band mixes each group of rows the kernel writes while
+// that part of the mask is still in the cache: a hard edge needs one pass
+// over the pool.
 struct MaskBandJob {
     const PreparedMask* prepared;
     std::uint8_t* mask;
     std::int32_t height;
-    const BandJob* mix;  // null: the mask alone
+    BandJob* mix;  // null: the mask alone
 };
 
 int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
@@ -115,31 +126,29 @@ int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
     if (count <= 0) return 0;
     const std::int32_t first = start * kMaskRowBlock;
     const std::int32_t end = std::min(job.height, (start + count) * kMaskRowBlock);
-    {
-        [[maybe_unused]] const FloatingPointStateScope floatingPointState;
-        PreparedMask own = *job.prepared;
-        own.kernel.writeRows(own, job.mask, first, end);
-    }
-    if (job.mix) {
-        MixBand band = job.mix->frame;
-        band.firstRow = job.height - end;
-        band.endRow = job.height - first;
-        job.mix->mix(band);
-    }
+    // The mix under this state too: it only mixes integers.
+    [[maybe_unused]] const FloatingPointStateScope floatingPointState;
+    PreparedMask own = *job.prepared;
+    const MaskRowSink sink{MixRowsWritten, job.mix};
+    own.kernel.writeRows(own, job.mask, first, end, job.mix ? &sink : nullptr);
     return 0;
 }
 
 // The whole frame's mask, once: in bands of rows on the pool when there are
-// several, each band also mixing its rows when mix is given; else on this
-// thread, and mix (if given) then runs on this thread as well. True when
-// the bands mixed.
+// several, else on this thread; with mix given, each group of rows is mixed
+// as soon as it is written, on the thread that wrote it. True when mixed.
 bool WriteFrameMask(const MaskKernel& kernel, const MaskRequest& request, std::int32_t bands, std::uint8_t* mask,
-                    const BandJob* mix) {
+                    BandJob* mix) {
     PreparedMask prepared = PrepareMask(kernel, request);
     const std::int32_t blocks = (request.height + kMaskRowBlock - 1) / kMaskRowBlock;
-    if (bands <= 1 || blocks <= 1 || kernel.writeRows == nullptr) {
+    if (kernel.writeRows == nullptr) {
         WritePreparedMask(prepared, mask);
         return false;
+    }
+    if (bands <= 1 || blocks <= 1) {
+        const MaskRowSink sink{MixRowsWritten, mix};
+        kernel.writeRows(prepared, mask, 0, request.height, mix ? &sink : nullptr);
+        return mix != nullptr;
     }
     MaskBandJob job{&prepared, mask, request.height, mix};
     mlt_slices_run_normal(std::min(bands, blocks), WriteOneMaskBand, &job);
