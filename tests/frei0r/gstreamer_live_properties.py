@@ -52,12 +52,12 @@ def run_to_end(pipe, on_buffer=None):
 def live_values(mix):
     """Values for each property in its own type, taken in turn on every buffer."""
     values = {}
-    for spec in mix.list_properties():
-        if spec.name == "renderer":
-            values[spec.name] = (["fpu", "sse", "auto"] if spec.value_type == GObject.TYPE_STRING
-                                 else [1.0, 0.5, 0.0, 0.8])
-        elif spec.name == "soft-edge":
-            values[spec.name] = [0.05, 0.0, 1.0]
+    for property_info in mix.list_properties():
+        if property_info.name == "renderer":
+            is_text = property_info.value_type == GObject.TYPE_STRING
+            values[property_info.name] = ["fpu", "sse", "auto"] if is_text else [1.0, 0.5, 0.0, 0.8]
+        elif property_info.name == "soft-edge":
+            values[property_info.name] = [0.05, 0.0, 1.0]
     return values
 
 
@@ -93,8 +93,8 @@ def main():
     if not run_to_end(pipe, change) or count[0] < FRAMES:
         failures.append(f"the pipeline did not run through {FRAMES} buffers of live changes ({count[0]})")
 
-    spec = mix.find_property("soft-edge")
-    if spec is None or spec.maximum != 1.0:
+    property_info = mix.find_property("soft-edge")
+    if property_info is None or property_info.maximum != 1.0:
         failures.append("GStreamer does not show the soft edge as 0 to 1")
     digests = {edge: frame_digest(work, edge) for edge in (0.5, 0.75, 1.0)}
     if None in digests.values():
