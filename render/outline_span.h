@@ -14,8 +14,9 @@
 
 constexpr std::int32_t kTileSide = 16;  // rows per band, columns per tile
 // Columns per strip: the kernels keep the x of a strip's columns in a table
-// on the stack and write every row of the frame strip by strip.
-constexpr std::int32_t kStripColumns = 512;
+// on the stack and write every row of the frame strip by strip. Rows up to
+// 2K wide are one strip, so each row's runs are found once.
+constexpr std::int32_t kStripColumns = 2048;
 constexpr std::int32_t kStripTiles = kStripColumns / kTileSide;
 
 // The single-precision x of a strip's columns, non-decreasing.
@@ -33,6 +34,8 @@ struct BandRows {
     std::int32_t firstRow;
     float y[kTileSide];
     float ySquared[kTileSide];
+    float nearestSquare;   // the least and the greatest of ySquared
+    float farthestSquare;
     std::uint8_t* bytes[kTileSide];
 };
 
@@ -102,22 +105,19 @@ inline DistanceLimits LimitsOverBins(const OutlineLimits& limits, std::int32_t f
 constexpr std::int32_t kWidestTileBinRange = 2 * kRatioBinsPerOctant;
 
 // Whether every pixel of the tile's columns [from, to) in the band lies
-// surely inside or surely outside. The pixels' squared distances lie between
+// surely inside or surely outside; tileLimits become limits that hold for
+// every pixel of the tile. The pixels' squared distances lie between
 // those of the nearest and the farthest corner; the directions of a
 // rectangle that does not hold the centre lie between those of its corners.
 inline TileVerdict JudgeTile(const StripColumns& columns, const BandRows& band, std::int32_t from,
-                             std::int32_t to, const OutlineLimits& limits) {
+                             std::int32_t to, const OutlineLimits& limits, DistanceLimits& tileLimits) {
     const float* x = columns.x - columns.first;
     const float xLow = x[from];
     const float xHigh = x[to - 1];
     const float yLow = band.y[0];
     const float yHigh = band.y[band.count - 1];
-    float nearestSquare = band.ySquared[0];
-    float farthestSquare = band.ySquared[0];
-    for (std::int32_t r = 1; r < band.count; ++r) {
-        if (band.ySquared[r] < nearestSquare) nearestSquare = band.ySquared[r];
-        if (band.ySquared[r] > farthestSquare) farthestSquare = band.ySquared[r];
-    }
+    const float nearestSquare = band.nearestSquare;
+    const float farthestSquare = band.farthestSquare;
     const float xLowSize = std::fabs(xLow);
     const float xHighSize = std::fabs(xHigh);
     const float nearestX = (xLow <= 0.0f && xHigh >= 0.0f) ? 0.0f : (xLowSize < xHighSize ? xLowSize : xHighSize);
@@ -152,19 +152,29 @@ inline TileVerdict JudgeTile(const StripColumns& columns, const BandRows& band, 
             if (high - low < kWidestTileBinRange) tile = LimitsOverBins(limits, low, high, {INFINITY, -INFINITY});
         }
     }
+    tileLimits = tile;
     if (farthest < tile.inside) return TileVerdict::Inside;
     if (nearest > tile.outside) return TileVerdict::Outside;
     return TileVerdict::Mixed;
 }
 
-// Decides columns [from, to) of one row one by one; exactByte(row, j) gives
-// the exact byte.
+// Decides columns [from, to) of one row of a mixed tile one by one: by the
+// tile's limits, which need no direction, then by the pixel's own direction
+// bin; exactByte(row, j) gives the exact byte of the few left.
 template <typename ExactByte>
 void DecideByDirection(std::uint8_t* bytes, const float* x, std::int32_t from, std::int32_t to, float y,
-                       float ySquared, const OutlineLimits& limits, std::uint8_t insideValue,
-                       std::uint8_t outsideValue, ExactByte& exactByte, std::int32_t row) {
+                       float ySquared, const OutlineLimits& limits, DistanceLimits tileLimits,
+                       std::uint8_t insideValue, std::uint8_t outsideValue, ExactByte& exactByte, std::int32_t row) {
     for (std::int32_t j = from; j < to; ++j) {
         const float distance = SquaredDistance(x[j], ySquared);
+        if (distance < tileLimits.inside) {
+            bytes[j] = insideValue;
+            continue;
+        }
+        if (distance > tileLimits.outside) {
+            bytes[j] = outsideValue;
+            continue;
+        }
         const std::int32_t bin = DirectionBin(x[j], y);
         if (bin >= 0) {
             const DistanceLimits& limit = limits.direction[bin];
@@ -202,7 +212,17 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
 
     // Tiles are judged when a row first needs them.
     TileVerdict verdicts[kStripTiles];
+    DistanceLimits tileLimits[kStripTiles];
     for (TileVerdict& verdict : verdicts) verdict = TileVerdict::Unknown;
+    auto verdictOf = [&](std::int32_t tile) {
+        TileVerdict& verdict = verdicts[tile];
+        if (verdict == TileVerdict::Unknown) {
+            const std::int32_t tileFrom = columns.first + tile * kTileSide;
+            const std::int32_t tileTo = tileFrom + kTileSide < columns.end ? tileFrom + kTileSide : columns.end;
+            verdict = JudgeTile(columns, band, tileFrom, tileTo, limits, tileLimits[tile]);
+        }
+        return verdict;
+    };
 
     for (std::int32_t r = 0; r < band.count; ++r) {
         std::uint8_t* bytes = band.bytes[r];
@@ -211,20 +231,24 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
         for (const auto& span : spans) {
             std::int32_t j = span[0];
             while (j < span[1]) {
-                const std::int32_t tile = (j - columns.first) / kTileSide;
-                const std::int32_t tileFrom = columns.first + tile * kTileSide;
-                const std::int32_t tileTo = tileFrom + kTileSide < columns.end ? tileFrom + kTileSide : columns.end;
-                const std::int32_t to = tileTo < span[1] ? tileTo : span[1];
-                TileVerdict& verdict = verdicts[tile];
-                if (verdict == TileVerdict::Unknown) verdict = JudgeTile(columns, band, tileFrom, tileTo, limits);
-                if (verdict == TileVerdict::Inside) {
-                    std::memset(bytes + j, insideValue, std::size_t(to - j));
-                } else if (verdict == TileVerdict::Outside) {
-                    std::memset(bytes + j, outsideValue, std::size_t(to - j));
-                } else {
-                    DecideByDirection(bytes, x, j, to, band.y[r], band.ySquared[r], limits, insideValue,
-                                      outsideValue, exactByte, band.firstRow + r);
+                std::int32_t tile = (j - columns.first) / kTileSide;
+                const TileVerdict verdict = verdictOf(tile);
+                std::int32_t to = columns.first + (tile + 1) * kTileSide;
+                if (verdict == TileVerdict::Mixed) {
+                    if (to > span[1]) to = span[1];
+                    DecideByDirection(bytes, x, j, to, band.y[r], band.ySquared[r], limits, tileLimits[tile],
+                                      insideValue, outsideValue, exactByte, band.firstRow + r);
+                    j = to;
+                    continue;
                 }
+                // A run of tiles of one verdict is one fill.
+                while (to < span[1] && verdictOf(tile + 1) == verdict) {
+                    ++tile;
+                    to += kTileSide;
+                }
+                if (to > span[1]) to = span[1];
+                std::memset(bytes + j, verdict == TileVerdict::Inside ? insideValue : outsideValue,
+                            std::size_t(to - j));
                 j = to;
             }
         }
@@ -257,6 +281,12 @@ void WriteMaskByStrips(std::int32_t width, std::int32_t firstRow, std::int32_t e
                 band.y[r] = static_cast<float>(y);
                 band.ySquared[r] = static_cast<float>(y * y);
                 band.bytes[r] = mask + std::size_t(bandStart + r) * std::size_t(width);
+            }
+            band.nearestSquare = band.ySquared[0];
+            band.farthestSquare = band.ySquared[0];
+            for (std::int32_t r = 1; r < band.count; ++r) {
+                if (band.ySquared[r] < band.nearestSquare) band.nearestSquare = band.ySquared[r];
+                if (band.ySquared[r] > band.farthestSquare) band.farthestSquare = band.ySquared[r];
             }
             WriteBandStrip(columns, band, limits, insideValue, outsideValue, stripExactByte);
         }
