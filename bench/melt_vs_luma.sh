@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The transition against MLT's own luma transition in melt, side by side in
-# one run: 1920 x 1080, 25 fps, a transition over the whole of two 100-frame
-# colour clips, written as raw video that is thrown away. The output's pixel
+# one run: 1920 x 1080, 25 fps, a transition over the whole of two colour
+# clips of FRAMES frames (default 250), written as raw video that is thrown
+# away. The output's pixel
 # format decides which colour conversions MLT adds around each transition:
 # the native service "reveal" and luma work on MLT's yuv422 (and reveal on
 # rgba when the consumer asks for it), the frei0r module on RGBA only; so
@@ -10,7 +11,8 @@
 #
 # The cases take turns for ROUNDS rounds (default 5); a cost per frame is
 # the median run less the median run without a transition in the same
-# format, over 100 frames, both in processor time (user and system, the
+# format, over the frames (melt's start-up, about 0.4 s a run, cancels out,
+# and more frames shrink what its spread leaves), both in processor time (user and system, the
 # figure for one thread, which other work on the machine disturbs less) and
 # in wall time (the figure for threads=4); "× luma" is that cost over
 # luma's in the same format. The service comes from the build, through a module folder of its
@@ -22,7 +24,7 @@ set -euo pipefail
 
 build=$(cd "${1:-build/native}" && pwd)
 rounds=${ROUNDS:-5}
-frames=100
+frames=${FRAMES:-250}
 last=$((frames - 1))
 formats=(yuv420p yuyv422 rgba)
 cases=(none luma reveal_hard reveal_soft reveal_hard_threads4 reveal_soft_threads4 frei0r_hard frei0r_soft)
