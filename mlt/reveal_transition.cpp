@@ -175,12 +175,10 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     const std::int32_t poolSize = settings.threads == 0 ? mlt_slices_count_normal() : 1;
     const std::int32_t bands = BandCountOf(settings.threads, poolSize, height);
     const std::int32_t radius = FeatherRadius(settings.softEdge, width, height);
-    PoolBlock feathered(radius > 0 ? pixels : 0), scratch(radius > 0 ? pixels : 0),
-        columnSums(radius > 0 ? std::size_t(width) * sizeof(std::uint32_t) : 0);
-    if (radius > 0 && (!feathered.data || !scratch.data || !columnSums.data)) return false;
+    PoolBlock scratch(radius > 0 ? pixels : 0), columnSums(radius > 0 ? std::size_t(width) * sizeof(std::uint32_t) : 0);
+    if (radius > 0 && (!scratch.data || !columnSums.data)) return false;
 
-    const std::uint8_t* weights = radius > 0 ? feathered.bytes() : mask.bytes();
-    BandJob job{{outgoing, incoming, weights, width, height, 0, height},
+    BandJob job{{outgoing, incoming, mask.bytes(), width, height, 0, height},
                 format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band};
     const MaskRequest request{width, height, progress, settings.centreX, settings.centreY, settings.reverse};
     // A hard edge is mixed by the mask's own bands; a soft edge needs the
@@ -189,9 +187,10 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
                        radius > 0 ? nullptr : &job))
         return true;
     if (radius > 0) {
-        // The mask's rows are bottom-up; a box average does not mind.
-        FeatherMask(mask.bytes(), feathered.bytes(), scratch.bytes(), static_cast<std::uint32_t*>(columnSums.data),
-                    width, height, radius);
+        // In place: the bytes far from the outline stay as they are. The
+        // mask's rows are bottom-up; a box average does not mind.
+        FeatherMask(mask.bytes(), mask.bytes(), scratch.bytes(), static_cast<std::uint32_t*>(columnSums.data), width,
+                    height, radius);
     }
     if (bands == 1 || radius > 0) {
         job.mix(job.frame);
