@@ -95,9 +95,8 @@ int MixOneBand(int id, int index, int jobs, void* cookie) {
 }
 
 // Mixes the picture rows that mask rows [firstRow, endRow) weigh (mask rows
-// are bottom-up), as soon as the kernel has written them.
-void MixRowsWritten(void* cookie, std::int32_t firstRow, std::int32_t endRow) {
-    const BandJob& job = *static_cast<const BandJob*>(cookie);
+// are bottom-up).
+void MixRowsOfMask(const BandJob& job, std::int32_t firstRow, std::int32_t endRow) {
     MixBand band = job.frame;
     band.firstRow = band.height - endRow;
     band.endRow = band.height - firstRow;
@@ -107,14 +106,13 @@ void MixRowsWritten(void* cookie, std::int32_t firstRow, std::int32_t endRow) {
 // One band of the mask's rows on the slice pool, in whole row blocks, on
 // its own copy of the prepared mask (the FPU kernel works on it) and under
 // the frame's floating-point state, which a pool thread does not have. With
-// a mix given, the band mixes each group of rows the kernel writes while
-// that part of the mask is still in the cache: a hard edge needs one pass
-// over the pool.
+// a mix given, the band then mixes the picture rows its mask rows weigh: a
+// hard edge needs one pass over the pool.
 struct MaskBandJob {
     const PreparedMask* prepared;
     std::uint8_t* mask;
     std::int32_t height;
-    BandJob* mix;  // null: the mask alone
+    const BandJob* mix;  // null: the mask alone
 };
 
 int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
@@ -129,26 +127,21 @@ int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
     // The mix under this state too: it only mixes integers.
     [[maybe_unused]] const FloatingPointStateScope floatingPointState;
     PreparedMask own = *job.prepared;
-    const MaskRowSink sink{MixRowsWritten, job.mix};
-    own.kernel.writeRows(own, job.mask, first, end, job.mix ? &sink : nullptr);
+    own.kernel.writeRows(own, job.mask, first, end);
+    if (job.mix) MixRowsOfMask(*job.mix, first, end);
     return 0;
 }
 
 // The whole frame's mask, once: in bands of rows on the pool when there are
-// several, else on this thread; with mix given, each group of rows is mixed
-// as soon as it is written, on the thread that wrote it. True when mixed.
+// several, each band then mixing its rows when mix is given, else on this
+// thread. True when mixed.
 bool WriteFrameMask(const MaskKernel& kernel, const MaskRequest& request, std::int32_t bands, std::uint8_t* mask,
-                    BandJob* mix) {
+                    const BandJob* mix) {
     PreparedMask prepared = PrepareMask(kernel, request);
     const std::int32_t blocks = (request.height + kMaskRowBlock - 1) / kMaskRowBlock;
-    if (kernel.writeRows == nullptr) {
+    if (kernel.writeRows == nullptr || bands <= 1 || blocks <= 1) {
         WritePreparedMask(prepared, mask);
         return false;
-    }
-    if (bands <= 1 || blocks <= 1) {
-        const MaskRowSink sink{MixRowsWritten, mix};
-        kernel.writeRows(prepared, mask, 0, request.height, mix ? &sink : nullptr);
-        return mix != nullptr;
     }
     MaskBandJob job{&prepared, mask, request.height, mix};
     mlt_slices_run_normal(std::min(bands, blocks), WriteOneMaskBand, &job);
@@ -181,8 +174,8 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     BandJob job{{outgoing, incoming, mask.bytes(), width, height, 0, height},
                 format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band};
     const MaskRequest request{width, height, progress, settings.centreX, settings.centreY, settings.reverse};
-    // A hard edge is mixed by the mask's own bands; a soft edge needs the
-    // whole mask first, for the feather.
+    // In bands, a hard edge is mixed by the mask's own bands; a soft edge
+    // needs the whole mask first, for the feather.
     if (WriteFrameMask(MaskKernelOf(settings.renderer, Evaluation::Fast), request, bands, mask.bytes(),
                        radius > 0 ? nullptr : &job))
         return true;

@@ -25,36 +25,32 @@ void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std
 }
 
 void BuildFastRevealMaskFpuRows(const RevealFrame& frame, CurveWorkState& state, std::int32_t firstRow,
-                                std::int32_t endRow, std::uint8_t* mask, const MaskRowSink* sink) {
+                                std::int32_t endRow, std::uint8_t* mask) {
     const FpuMaskSetup setup = SetupFpuMask(frame, state);
     const std::int32_t width = frame.width;
     const std::int32_t height = frame.height;
     // A single column or row divides by zero: every distance is not a number
     // or infinite, and every pixel outside.
     if (width == 1 || height == 1) {
-        WriteRowsToSink(firstRow, endRow, sink, [&](std::int32_t first, std::int32_t end) {
-            std::memset(mask + std::size_t(first) * std::size_t(width), setup.outsideValue,
-                        std::size_t(width) * std::size_t(end - first));
-        });
+        std::memset(mask + std::size_t(firstRow) * std::size_t(width), setup.outsideValue,
+                    std::size_t(width) * std::size_t(endRow - firstRow));
         return;
     }
     OutlineLimits limits;
     ComputeOutlineLimits(FpuShapeBand(setup), limits);
 
-    WriteRowsToSink(firstRow, endRow, sink, [&](std::int32_t firstOfGroup, std::int32_t endOfGroup) {
-        WriteMaskByStrips(
-            width, firstOfGroup, endOfGroup, limits, setup.insideValue, setup.outsideValue,
-            [&](std::int32_t first, std::int32_t count, float* x) {
-                for (std::int32_t k = 0; k < count; ++k) x[k] = static_cast<float>(FpuColumnX(setup, first + k));
-            },
-            [&](std::int32_t i) { return FpuRowY(setup, i); },
-            [&](std::int32_t i, std::int32_t j, float) {
-                const double y = FpuRowY(setup, i);
-                const double x = FpuColumnX(setup, j);
-                return FpuPixelByte(setup, state, x, y * y, RevealAngle(x, y, kDoubleAngleConstants));
-            },
-            mask);
-    });
+    WriteMaskByStrips(
+        width, firstRow, endRow, limits, setup.insideValue, setup.outsideValue,
+        [&](std::int32_t first, std::int32_t count, float* x) {
+            for (std::int32_t k = 0; k < count; ++k) x[k] = static_cast<float>(FpuColumnX(setup, first + k));
+        },
+        [&](std::int32_t i) { return FpuRowY(setup, i); },
+        [&](std::int32_t i, std::int32_t j, float) {
+            const double y = FpuRowY(setup, i);
+            const double x = FpuColumnX(setup, j);
+            return FpuPixelByte(setup, state, x, y * y, RevealAngle(x, y, kDoubleAngleConstants));
+        },
+        mask);
 }
 
 namespace {
@@ -63,9 +59,8 @@ void WriteFastFpu(PreparedMask& prepared, std::uint8_t* mask) {
     BuildFastRevealMaskFpu(prepared.frame, prepared.curves, mask);
 }
 
-void WriteFastFpuRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow,
-                      const MaskRowSink* sink) {
-    BuildFastRevealMaskFpuRows(prepared.frame, prepared.curves, firstRow, endRow, mask, sink);
+void WriteFastFpuRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
+    BuildFastRevealMaskFpuRows(prepared.frame, prepared.curves, firstRow, endRow, mask);
 }
 
 }  // namespace

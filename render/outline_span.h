@@ -292,18 +292,3 @@ void WriteMaskByStrips(std::int32_t width, std::int32_t firstRow, std::int32_t e
         }
     }
 }
-
-// Rows [firstRow, endRow) by writeRows(first, end): at once without a sink,
-// else in groups of kMaskRowGroup, each told to the sink once written.
-template <typename WriteRows>
-void WriteRowsToSink(std::int32_t firstRow, std::int32_t endRow, const MaskRowSink* sink, WriteRows writeRows) {
-    if (sink == nullptr) {
-        writeRows(firstRow, endRow);
-        return;
-    }
-    for (std::int32_t first = firstRow; first < endRow; first += kMaskRowGroup) {
-        const std::int32_t end = endRow - first < kMaskRowGroup ? endRow : first + kMaskRowGroup;
-        writeRows(first, end);
-        sink->rowsWritten(sink->cookie, first, end);
-    }
-}
