@@ -8,6 +8,13 @@
 
 #include "feather/outline_tiles.h"
 
+#if defined(__SSE2__)
+#include "feather/narrow_window_sse2.h"
+constexpr bool kNarrowVectors = true;
+#else
+constexpr bool kNarrowVectors = false;
+#endif
+
 namespace {
 
 // The rounded mean of a window of n bytes, (sum + n / 2) / n, as a
@@ -75,7 +82,8 @@ void AverageDifferences(const typename Window::Sum* __restrict entering, const t
 // differences of running sums over the bytes first - radius ... end +
 // radius (the row's border repeated); prefix holds end - first + 2 radius
 // + 2 sums. Narrow sums wrap, but their differences, the window sums, fit.
-template <typename Window>
+// kVectors: narrow windows by SSE2.
+template <bool kVectors, typename Window>
 void AverageAlongRow(const std::uint8_t* in, std::uint8_t* out, std::int32_t width, std::int32_t first,
                      std::int32_t end, std::int32_t radius, const Window& window, typename Window::Sum* prefix) {
     using Sum = typename Window::Sum;
@@ -85,11 +93,29 @@ void AverageAlongRow(const std::uint8_t* in, std::uint8_t* out, std::int32_t wid
     *next++ = 0;
     std::int32_t k = first - radius;
     for (; k < 0 && k <= stop; ++k) *next++ = running = Sum(running + in[0]);
-    for (const std::int32_t inside = std::min(stop, width - 1); k <= inside; ++k) *next++ = running = Sum(running + in[k]);
+    const std::int32_t inside = std::min(stop, width - 1);
+#if defined(__SSE2__)
+    if constexpr (kVectors) {
+        if (k <= inside) {
+            running = RunningSums(in + k, inside + 1 - k, running, next);
+            next += inside + 1 - k;
+            k = inside + 1;
+        }
+    }
+#endif
+    for (; k <= inside; ++k) *next++ = running = Sum(running + in[k]);
     for (; k <= stop; ++k) *next++ = running = Sum(running + in[width - 1]);
     const Sum* entering = prefix + 2 * radius + 1;
     const Sum* leaving = prefix;
     std::int32_t j = first;
+#if defined(__SSE2__)
+    if constexpr (kVectors) {
+        const NarrowVectors vectors = NarrowVectorsFor(radius);
+        for (; j + kOutlineTileSize <= end; j += kOutlineTileSize) {
+            AverageSixteenDifferences(entering + (j - first), leaving + (j - first), out + j, vectors);
+        }
+    }
+#endif
     for (; j + kOutlineTileSize <= end; j += kOutlineTileSize) {
         AverageDifferences<kOutlineTileSize>(entering + (j - first), leaving + (j - first), out + j, 0, window);
     }
@@ -127,7 +153,7 @@ std::int32_t LastChange(const std::uint8_t* in, std::int32_t from, std::int32_t 
 // window between the first and the last column whose window holds a
 // change between neighbours, and the source bytes outside, where each
 // window holds one value.
-template <typename Window>
+template <bool kVectors, typename Window>
 void AverageAlongRowNearChanges(const std::uint8_t* in, std::uint8_t* out, std::int32_t width, std::int32_t first,
                                 std::int32_t end, std::int32_t radius, const Window& window,
                                 typename Window::Sum* prefix) {
@@ -145,7 +171,7 @@ void AverageAlongRowNearChanges(const std::uint8_t* in, std::uint8_t* out, std::
         return;
     }
     std::memcpy(out + first, in + first, std::size_t(averageFrom - first));
-    AverageAlongRow(in, out, width, averageFrom, averageEnd, radius, window, prefix);
+    AverageAlongRow<kVectors>(in, out, width, averageFrom, averageEnd, radius, window, prefix);
     std::memcpy(out + averageEnd, in + averageEnd, std::size_t(end - averageEnd));
 }
 
@@ -199,7 +225,7 @@ void AverageDownColumns(RowAt rowAt, std::uint8_t* target, typename Window::Sum*
 // them, whose rows above the run all hold the value of the row just above
 // it: that row lies in a far tile, where every square window holds one
 // value, or repeats the picture's top row.
-template <typename Window>
+template <typename Window, bool kVectors>
 void FeatherNearTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::uint8_t* target,
                       std::uint8_t* scratch, typename Window::Sum* prefix, std::int32_t width, std::int32_t height,
                       std::int32_t radius) {
@@ -216,8 +242,8 @@ void FeatherNearTiles(const OutlineTiles& tiles, const std::uint8_t* source, std
                            const std::int32_t left = first * size, right = std::min(width, end * size);
                            for (std::int32_t i = tileRow * size; i < rowEnd; ++i) {
                                const std::size_t at = std::size_t(i) * std::size_t(width);
-                               AverageAlongRowNearChanges(source + at, scratch + at, width, left, right, radius,
-                                                          window, prefix);
+                               AverageAlongRowNearChanges<kVectors>(source + at, scratch + at, width, left, right,
+                                                                    radius, window, prefix);
                            }
                        });
     }
@@ -232,6 +258,15 @@ void FeatherNearTiles(const OutlineTiles& tiles, const std::uint8_t* source, std
         };
         ForEachNearRun(nearInColumn, tiles.down, tiles.across, [&](std::int32_t firstTile, std::int32_t endTile) {
             const std::int32_t first = firstTile * size, end = std::min(height, endTile * size);
+#if defined(__SSE2__)
+            if constexpr (kVectors) {
+                if (count == size) {
+                    AverageDownSixteenColumns(rowAt, target + left, std::size_t(width), first, end, radius,
+                                              NarrowVectorsFor(radius));
+                    return;
+                }
+            }
+#endif
             const std::uint8_t* above = rowAt(first - 1);
             for (std::int32_t j = 0; j < count; ++j) sums[j] = Sum(radius * above[j]);
             for (std::int32_t k = first; k <= first + radius; ++k) {
@@ -295,12 +330,15 @@ void FeatherEverywhere(const std::uint8_t* source, std::uint8_t* target, std::ui
     AverageDownColumns(rowAt, target, columnSums, width, 0, width, 0, height, radius, window);
 }
 
+namespace {
+
 // A pixel whose whole square window holds one value keeps it through both
 // passes, so only the tiles near the outline are averaged and the others
 // are copies, or left as they are in place: both passes read the source
 // only in tiles that the column pass does not write.
-void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
-                 std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
+template <bool kVectors>
+void FeatherMaskWith(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                     std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
     if (radius <= 0) {
         if (target != source) std::memcpy(target, source, pixels);
@@ -311,7 +349,11 @@ void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t*
     std::vector<std::uint16_t> narrowPrefix;
     std::vector<std::uint32_t> widePrefix;
     try {
-        FindOutlineTiles(source, width, height, 0xFF, radius, tiles);
+        if constexpr (kVectors) {
+            FindOutlineTiles(source, width, height, 0xFF, radius, tiles);
+        } else {
+            FindOutlineTilesPortably(source, width, height, 0xFF, radius, tiles);
+        }
         const std::size_t prefixLength = std::size_t(width) + 2 * std::size_t(radius) + 2;
         (narrow ? narrowPrefix.resize(prefixLength) : widePrefix.resize(prefixLength));
     } catch (const std::bad_alloc&) {
@@ -320,8 +362,21 @@ void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t*
     }
     if (target != source) CopyFarTiles(tiles, source, target, width, height);
     if (narrow) {
-        FeatherNearTiles<NarrowWindow>(tiles, source, target, scratch, narrowPrefix.data(), width, height, radius);
+        FeatherNearTiles<NarrowWindow, kVectors>(tiles, source, target, scratch, narrowPrefix.data(), width, height,
+                                                 radius);
     } else {
-        FeatherNearTiles<WideWindow>(tiles, source, target, scratch, widePrefix.data(), width, height, radius);
+        FeatherNearTiles<WideWindow, false>(tiles, source, target, scratch, widePrefix.data(), width, height, radius);
     }
+}
+
+}  // namespace
+
+void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                 std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
+    FeatherMaskWith<kNarrowVectors>(source, target, scratch, columnSums, width, height, radius);
+}
+
+void FeatherMaskPortably(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                         std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
+    FeatherMaskWith<false>(source, target, scratch, columnSums, width, height, radius);
 }

@@ -22,6 +22,11 @@ std::int32_t FeatherRadius(double softEdge, std::int32_t width, std::int32_t hei
 void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
                  std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius);
 
+// The same by the plain code that FeatherMask uses where SSE2 is not
+// available: for tests of both.
+void FeatherMaskPortably(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                         std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius);
+
 // The same bytes by both passes over every pixel, with no memory of its
 // own: what FeatherMask falls back on when its tile map cannot be
 // allocated. The same arguments, target == source allowed.
