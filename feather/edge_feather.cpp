@@ -149,17 +149,19 @@ std::int32_t LastChange(const std::uint8_t* in, std::int32_t from, std::int32_t 
     return std::max(c, from - 1);
 }
 
-// Row i of the row pass over the columns [first, end): the horizontal
-// window between the first and the last column whose window holds a
-// change between neighbours, and the source bytes outside, where each
-// window holds one value.
+// Row i of the row pass over a run of near tiles, columns [first, end):
+// the horizontal window between the first and the last column whose window
+// holds a change between neighbours, and the source bytes outside, where
+// each window holds one value. The window of column j holds the pairs (c,
+// c + 1) with j - radius <= c < j + radius, but those with c outside the
+// run never differ: c's tile, within reach of the run, would be marked,
+// and then the far tile beside the run would be near.
 template <bool kVectors, typename Window>
 void AverageAlongRowNearChanges(const std::uint8_t* in, std::uint8_t* out, std::int32_t width, std::int32_t first,
                                 std::int32_t end, std::int32_t radius, const Window& window,
                                 typename Window::Sum* prefix) {
-    // The window of column j holds the pairs j - radius ... j + radius - 1.
-    const std::int32_t from = std::max(first - radius, 0);
-    const std::int32_t last = std::min(end + radius - 1, width - 2);
+    const std::int32_t from = first;
+    const std::int32_t last = std::min(end, width - 1) - 1;
     const std::int32_t firstChange = FirstChange(in, from, last);
     std::int32_t averageFrom = end, averageEnd = end;
     if (firstChange <= last) {
@@ -222,9 +224,12 @@ void AverageDownColumns(RowAt rowAt, std::uint8_t* target, typename Window::Sum*
 }
 
 // The row pass in the near tiles, then the column pass down each run of
-// them, whose rows above the run all hold the value of the row just above
-// it: that row lies in a far tile, where every square window holds one
-// value, or repeats the picture's top row.
+// them. Below a far tile, the first radius rows of the run hold, in each
+// column, the byte of the row just above it: every square window about a
+// pixel of a far tile holds one value, and the row pass's windows of those
+// rows lie in it. So the run's first window sum is 2 radius times that
+// byte plus row first + radius; at the picture's top the rows above repeat
+// row 0.
 template <typename Window, bool kVectors>
 void FeatherNearTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::uint8_t* target,
                       std::uint8_t* scratch, typename Window::Sum* prefix, std::int32_t width, std::int32_t height,
@@ -258,18 +263,19 @@ void FeatherNearTiles(const OutlineTiles& tiles, const std::uint8_t* source, std
         };
         ForEachNearRun(nearInColumn, tiles.down, tiles.across, [&](std::int32_t firstTile, std::int32_t endTile) {
             const std::int32_t first = firstTile * size, end = std::min(height, endTile * size);
+            const std::int32_t repeated = first > 0 ? 2 * radius : radius;
 #if defined(__SSE2__)
             if constexpr (kVectors) {
                 if (count == size) {
-                    AverageDownSixteenColumns(rowAt, target + left, std::size_t(width), first, end, radius,
+                    AverageDownSixteenColumns(rowAt, target + left, std::size_t(width), first, end, radius, repeated,
                                               NarrowVectorsFor(radius));
                     return;
                 }
             }
 #endif
             const std::uint8_t* above = rowAt(first - 1);
-            for (std::int32_t j = 0; j < count; ++j) sums[j] = Sum(radius * above[j]);
-            for (std::int32_t k = first; k <= first + radius; ++k) {
+            for (std::int32_t j = 0; j < count; ++j) sums[j] = Sum(repeated * above[j]);
+            for (std::int32_t k = first + repeated - radius; k <= first + radius; ++k) {
                 if (count == size) {
                     AddRowToSums<kOutlineTileSize>(rowAt(k), sums, count);
                 } else {

@@ -66,18 +66,19 @@ inline std::uint16_t RunningSums(const std::uint8_t* bytes, std::int32_t count, 
 
 // The vertical window down rows [first, end) of sixteen columns, the sums
 // held in two vectors; rowAt(i) gives the columns in row i of the row
-// pass's result, and the rows above first all hold the bytes of row first
-// - 1.
+// pass's result, and the rows first - radius ... first - 1 + repeated
+// all hold the bytes of row first - 1.
 template <typename RowAt>
 void AverageDownSixteenColumns(RowAt rowAt, std::uint8_t* target, std::size_t width, std::int32_t first,
-                               std::int32_t end, std::int32_t radius, const NarrowVectors& window) {
+                               std::int32_t end, std::int32_t radius, std::int32_t repeated,
+                               const NarrowVectors& window) {
     const __m128i zero = _mm_setzero_si128();
     auto load = [&](std::int32_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowAt(i))); };
     const __m128i above = load(first - 1);
-    const __m128i times = _mm_set1_epi16(static_cast<short>(radius));
+    const __m128i times = _mm_set1_epi16(static_cast<short>(repeated));
     __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(above, zero), times);
     __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(above, zero), times);
-    for (std::int32_t k = first; k <= first + radius; ++k) {
+    for (std::int32_t k = first + repeated - radius; k <= first + radius; ++k) {
         const __m128i row = load(k);
         low = _mm_add_epi16(low, _mm_unpacklo_epi8(row, zero));
         high = _mm_add_epi16(high, _mm_unpackhi_epi8(row, zero));
