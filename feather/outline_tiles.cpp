@@ -105,18 +105,40 @@ void MarkChangedTilesByVectors(const std::uint8_t* mask, std::int32_t width, std
 using MarkChangedTiles = void (*)(const std::uint8_t*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                   std::uint8_t, std::vector<std::uint8_t>&, std::uint8_t*);
 
-// flags[k] becomes 1 when any of the count flags within spread of k (stride
-// apart) was 1, using a running count over the window.
-void SpreadFlags(std::uint8_t* flags, std::int32_t count, std::int32_t stride, std::int32_t spread,
-                 std::vector<std::uint8_t>& copy) {
-    copy.resize(static_cast<std::size_t>(count));
-    for (std::int32_t k = 0; k < count; ++k) copy[k] = flags[static_cast<std::size_t>(k) * stride];
-    std::int32_t inWindow = 0;
-    for (std::int32_t k = 0; k < std::min(spread, count); ++k) inWindow += copy[k];
-    for (std::int32_t k = 0; k < count; ++k) {
-        if (k + spread < count) inWindow += copy[k + spread];
-        flags[static_cast<std::size_t>(k) * stride] = inWindow > 0 ? 1 : 0;
-        if (k - spread >= 0) inWindow -= copy[k - spread];
+// Marks, in near (across x down, cleared), every tile within spread tiles
+// of a marked one along both axes: first along the rows into alongRows,
+// then down the columns. Each pass sets a run about each mark, from where
+// the run of the mark before ended, so no flag is set twice.
+void SpreadMarks(const std::uint8_t* marked, std::int32_t across, std::int32_t down, std::int32_t spread,
+                 std::vector<std::uint8_t>& alongRows, std::vector<std::int32_t>& filledEnd, std::uint8_t* near) {
+    const std::size_t stride = static_cast<std::size_t>(across);
+    alongRows.assign(stride * static_cast<std::size_t>(down), 0);
+    // The next mark of a row at or after from, or nullptr.
+    auto nextMark = [](const std::uint8_t* row, std::int32_t from, std::int32_t count) {
+        return static_cast<const std::uint8_t*>(std::memchr(row + from, 1, static_cast<std::size_t>(count - from)));
+    };
+    for (std::int32_t row = 0; row < down; ++row) {
+        const std::uint8_t* in = marked + static_cast<std::size_t>(row) * stride;
+        std::uint8_t* out = alongRows.data() + static_cast<std::size_t>(row) * stride;
+        std::int32_t filled = 0;
+        for (const std::uint8_t* mark = nextMark(in, 0, across); mark != nullptr;
+             mark = mark + 1 < in + across ? nextMark(in, static_cast<std::int32_t>(mark + 1 - in), across) : nullptr) {
+            const std::int32_t at = static_cast<std::int32_t>(mark - in);
+            const std::int32_t from = std::max(filled, at - spread), to = std::min(across, at + spread + 1);
+            if (from < to) std::memset(out + from, 1, static_cast<std::size_t>(to - from));
+            filled = std::max(filled, to);
+        }
+    }
+    filledEnd.assign(stride, 0);
+    for (std::int32_t row = 0; row < down; ++row) {
+        const std::uint8_t* in = alongRows.data() + static_cast<std::size_t>(row) * stride;
+        for (const std::uint8_t* mark = nextMark(in, 0, across); mark != nullptr;
+             mark = mark + 1 < in + across ? nextMark(in, static_cast<std::int32_t>(mark + 1 - in), across) : nullptr) {
+            const std::size_t column = static_cast<std::size_t>(mark - in);
+            const std::int32_t from = std::max(filledEnd[column], row - spread), to = std::min(down, row + spread + 1);
+            for (std::int32_t r = from; r < to; ++r) near[static_cast<std::size_t>(r) * stride + column] = 1;
+            filledEnd[column] = std::max(filledEnd[column], to);
+        }
     }
 }
 
@@ -125,22 +147,17 @@ void FindOutlineTilesWith(MarkChangedTiles markChangedTiles, const std::uint8_t*
     const std::int32_t size = kOutlineTileSize;
     tiles.across = (width + size - 1) / size;
     tiles.down = (height + size - 1) / size;
-    tiles.nearOutline.assign(static_cast<std::size_t>(tiles.across) * tiles.down, 0);
-    std::vector<std::uint8_t> changes;
+    const std::size_t count = static_cast<std::size_t>(tiles.across) * tiles.down;
+    std::vector<std::uint8_t> marked(count), changes, alongRows;
+    std::vector<std::int32_t> filledEnd;
     for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
         markChangedTiles(mask, width, height, tileRow * size, std::min(height, (tileRow + 1) * size), sideBits,
-                         changes, tiles.nearOutline.data() + static_cast<std::size_t>(tileRow) * tiles.across);
+                         changes, marked.data() + static_cast<std::size_t>(tileRow) * tiles.across);
     }
     // A pixel reach away from a marked one lies at most this many tiles away.
     const std::int32_t spread = (reach + size - 1) / size;
-    std::vector<std::uint8_t> copy;
-    for (std::int32_t row = 0; row < tiles.down; ++row) {
-        std::uint8_t* flags = tiles.nearOutline.data() + static_cast<std::size_t>(row) * tiles.across;
-        SpreadFlags(flags, tiles.across, 1, spread, copy);
-    }
-    for (std::int32_t column = 0; column < tiles.across; ++column) {
-        SpreadFlags(tiles.nearOutline.data() + column, tiles.down, tiles.across, spread, copy);
-    }
+    tiles.nearOutline.assign(count, 0);
+    SpreadMarks(marked.data(), tiles.across, tiles.down, spread, alongRows, filledEnd, tiles.nearOutline.data());
 }
 
 }  // namespace
