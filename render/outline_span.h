@@ -61,6 +61,40 @@ std::int32_t FirstColumnWhereNot(std::int32_t from, std::int32_t to, Predicate h
     return from;
 }
 
+// The same, searched outwards from guess, where the turn lay on a
+// neighbouring row: a few tests when it has not moved far.
+template <typename Predicate>
+std::int32_t FirstColumnWhereNotNear(std::int32_t from, std::int32_t to, std::int32_t guess, Predicate holds) {
+    guess = guess < from ? from : (guess > to ? to : guess);
+    std::int32_t low = from;
+    std::int32_t high = to;
+    std::int32_t step = 1;
+    if (guess < to && holds(guess)) {
+        // The turn lies after guess.
+        low = guess + 1;
+        for (std::int32_t probe = low; probe < to; probe = low + step - 1) {
+            if (!holds(probe)) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+            step *= 2;
+        }
+    } else {
+        // At guess or before it.
+        high = guess;
+        for (std::int32_t probe = high - 1; probe >= from; probe = high - step) {
+            if (holds(probe)) {
+                low = probe + 1;
+                break;
+            }
+            high = probe;
+            step *= 2;
+        }
+    }
+    return FirstColumnWhereNot(low, high, holds);
+}
+
 // A row's runs by the limits over every direction: outside before
 // outsideLeftEnd and from outsideRightStart on, inside from insideStart to
 // insideEnd, undecided between.
@@ -74,17 +108,23 @@ struct RowRuns {
 // Left of the centre the squared distance falls with the column, right of it
 // it grows (both x*x and the sum round monotonically), so the runs are
 // outside, undecided, inside, undecided, outside.
-inline RowRuns FindRowRuns(const StripColumns& columns, float ySquared, DistanceLimits all) {
+// The runs of a neighbouring row, when given, are where the search starts.
+inline RowRuns FindRowRuns(const StripColumns& columns, float ySquared, DistanceLimits all,
+                           const RowRuns* neighbour) {
     const float* x = columns.x - columns.first;
     auto surelyOutside = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) > all.outside; };
     auto surelyInside = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) < all.inside; };
     auto notSurelyOutside = [&](std::int32_t j) { return !surelyOutside(j); };
     auto notSurelyInside = [&](std::int32_t j) { return !surelyInside(j); };
+    auto search = [&](std::int32_t from, std::int32_t to, std::int32_t RowRuns::*turn, auto holds) {
+        return neighbour ? FirstColumnWhereNotNear(from, to, neighbour->*turn, holds)
+                         : FirstColumnWhereNot(from, to, holds);
+    };
     RowRuns runs;
-    runs.outsideLeftEnd = FirstColumnWhereNot(columns.first, columns.centre, surelyOutside);
-    runs.outsideRightStart = FirstColumnWhereNot(columns.centre, columns.end, notSurelyOutside);
-    runs.insideStart = FirstColumnWhereNot(runs.outsideLeftEnd, columns.centre, notSurelyInside);
-    runs.insideEnd = FirstColumnWhereNot(columns.centre, runs.outsideRightStart, surelyInside);
+    runs.outsideLeftEnd = search(columns.first, columns.centre, &RowRuns::outsideLeftEnd, surelyOutside);
+    runs.outsideRightStart = search(columns.centre, columns.end, &RowRuns::outsideRightStart, notSurelyOutside);
+    runs.insideStart = search(runs.outsideLeftEnd, columns.centre, &RowRuns::insideStart, notSurelyInside);
+    runs.insideEnd = search(columns.centre, runs.outsideRightStart, &RowRuns::insideEnd, surelyInside);
     return runs;
 }
 
@@ -199,7 +239,7 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
     const float* x = columns.x - columns.first;
     RowRuns runs[kTileSide];
     for (std::int32_t r = 0; r < band.count; ++r) {
-        runs[r] = FindRowRuns(columns, band.ySquared[r], limits.everyDirection);
+        runs[r] = FindRowRuns(columns, band.ySquared[r], limits.everyDirection, r > 0 ? &runs[r - 1] : nullptr);
         std::uint8_t* bytes = band.bytes[r];
         const RowRuns& run = runs[r];
         if (run.outsideLeftEnd > columns.first)
