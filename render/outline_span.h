@@ -250,19 +250,42 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
             std::memset(bytes + run.outsideRightStart, outsideValue, std::size_t(columns.end - run.outsideRightStart));
     }
 
-    // Tiles are judged when a row first needs them.
+    // Every tile some row's spans reach is judged once, and each knows where
+    // its run of tiles of one verdict ends, so that a row fills a run at once.
     TileVerdict verdicts[kStripTiles];
     DistanceLimits tileLimits[kStripTiles];
-    for (TileVerdict& verdict : verdicts) verdict = TileVerdict::Unknown;
-    auto verdictOf = [&](std::int32_t tile) {
-        TileVerdict& verdict = verdicts[tile];
-        if (verdict == TileVerdict::Unknown) {
+    std::int32_t runEnd[kStripTiles];
+    const std::int32_t tileCount = (columns.end - columns.first + kTileSide - 1) / kTileSide;
+    for (std::int32_t tile = 0; tile < tileCount; ++tile) verdicts[tile] = TileVerdict::Unknown;
+    auto judgeTiles = [&](std::int32_t from, std::int32_t to) {
+        if (from >= to) return;
+        for (std::int32_t tile = (from - columns.first) / kTileSide; tile <= (to - 1 - columns.first) / kTileSide;
+             ++tile) {
+            if (verdicts[tile] != TileVerdict::Unknown) continue;
             const std::int32_t tileFrom = columns.first + tile * kTileSide;
             const std::int32_t tileTo = tileFrom + kTileSide < columns.end ? tileFrom + kTileSide : columns.end;
-            verdict = JudgeTile(columns, band, tileFrom, tileTo, limits, tileLimits[tile]);
+            verdicts[tile] = JudgeTile(columns, band, tileFrom, tileTo, limits, tileLimits[tile]);
         }
-        return verdict;
     };
+    std::int32_t leftFrom = columns.end, leftTo = columns.first, rightFrom = columns.end, rightTo = columns.first;
+    for (std::int32_t r = 0; r < band.count; ++r) {
+        if (runs[r].insideStart > runs[r].outsideLeftEnd) {
+            if (runs[r].outsideLeftEnd < leftFrom) leftFrom = runs[r].outsideLeftEnd;
+            if (runs[r].insideStart > leftTo) leftTo = runs[r].insideStart;
+        }
+        if (runs[r].outsideRightStart > runs[r].insideEnd) {
+            if (runs[r].insideEnd < rightFrom) rightFrom = runs[r].insideEnd;
+            if (runs[r].outsideRightStart > rightTo) rightTo = runs[r].outsideRightStart;
+        }
+    }
+    judgeTiles(leftFrom, leftTo);
+    judgeTiles(rightFrom, rightTo);
+    for (std::int32_t tile = tileCount - 1; tile >= 0; --tile) {
+        const TileVerdict verdict = verdicts[tile];
+        const bool runGoesOn = tile + 1 < tileCount && verdicts[tile + 1] == verdict &&
+                               (verdict == TileVerdict::Inside || verdict == TileVerdict::Outside);
+        runEnd[tile] = runGoesOn ? runEnd[tile + 1] : tile + 1;
+    }
 
     for (std::int32_t r = 0; r < band.count; ++r) {
         std::uint8_t* bytes = band.bytes[r];
@@ -271,24 +294,17 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
         for (const auto& span : spans) {
             std::int32_t j = span[0];
             while (j < span[1]) {
-                std::int32_t tile = (j - columns.first) / kTileSide;
-                const TileVerdict verdict = verdictOf(tile);
-                std::int32_t to = columns.first + (tile + 1) * kTileSide;
+                const std::int32_t tile = (j - columns.first) / kTileSide;
+                const TileVerdict verdict = verdicts[tile];
+                std::int32_t to = columns.first + runEnd[tile] * kTileSide;
+                if (to > span[1]) to = span[1];
                 if (verdict == TileVerdict::Mixed) {
-                    if (to > span[1]) to = span[1];
                     DecideByDirection(bytes, x, j, to, band.y[r], band.ySquared[r], limits, tileLimits[tile],
                                       insideValue, outsideValue, exactByte, band.firstRow + r);
-                    j = to;
-                    continue;
+                } else {
+                    std::memset(bytes + j, verdict == TileVerdict::Inside ? insideValue : outsideValue,
+                                std::size_t(to - j));
                 }
-                // A run of tiles of one verdict is one fill.
-                while (to < span[1] && verdictOf(tile + 1) == verdict) {
-                    ++tile;
-                    to += kTileSide;
-                }
-                if (to > span[1]) to = span[1];
-                std::memset(bytes + j, verdict == TileVerdict::Inside ? insideValue : outsideValue,
-                            std::size_t(to - j));
                 j = to;
             }
         }
