@@ -2,8 +2,9 @@
 // wholly inside or outside every possible outline are filled at once. The
 // pixels between them are taken by tiles of 16 x 16: a tile whose distances
 // and directions put it wholly inside or outside the outline is filled; in
-// the others each pixel is decided by its direction bin's limits, and only
-// those near the outline are left to the renderer's exact evaluation.
+// the others each pixel is decided by the tile's limits or else by its own
+// direction bin's, and only those near the outline are left to the
+// renderer's exact evaluation.
 #pragma once
 
 #include <cstdint>
