@@ -103,11 +103,14 @@ void MixRowsOfMask(const BandJob& job, std::int32_t firstRow, std::int32_t endRo
     job.mix(band);
 }
 
-// One band of the mask's rows on the slice pool, in whole row blocks, on
-// its own copy of the prepared mask (the FPU kernel works on it) and under
-// the frame's floating-point state, which a pool thread does not have. With
-// a mix given, the band then mixes the picture rows its mask rows weigh: a
-// hard edge needs one pass over the pool.
+// One job's rows of the mask on the slice pool: the rows fall into twice
+// as many chunks of whole row blocks as there are jobs, and job k takes
+// chunk k and its mirror from the bottom, so that the busy rows about a
+// centred shape spread evenly. Each job works on its own copy of the
+// prepared mask (the FPU kernel works on it) and under the frame's
+// floating-point state, which a pool thread does not have. With a mix
+// given, the job then mixes the picture rows its mask rows weigh: a hard
+// edge needs one pass over the pool.
 struct MaskBandJob {
     const PreparedMask* prepared;
     std::uint8_t* mask;
@@ -119,16 +122,19 @@ int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
     (void)id;
     const MaskBandJob& job = *static_cast<const MaskBandJob*>(cookie);
     const int blocks = (job.height + kMaskRowBlock - 1) / kMaskRowBlock;
-    int start = 0;
-    const int count = mlt_slices_size_slice(jobs, index, blocks, &start);
-    if (count <= 0) return 0;
-    const std::int32_t first = start * kMaskRowBlock;
-    const std::int32_t end = std::min(job.height, (start + count) * kMaskRowBlock);
     // The mix under this state too: it only mixes integers.
     [[maybe_unused]] const FloatingPointStateScope floatingPointState;
     PreparedMask own = *job.prepared;
-    own.kernel.writeRows(own, job.mask, first, end);
-    if (job.mix) MixRowsOfMask(*job.mix, first, end);
+    const int chunks = 2 * jobs;
+    for (const int chunk : {index, chunks - 1 - index}) {
+        int start = 0;
+        const int count = mlt_slices_size_slice(chunks, chunk, blocks, &start);
+        if (count <= 0) continue;
+        const std::int32_t first = start * kMaskRowBlock;
+        const std::int32_t end = std::min(job.height, (start + count) * kMaskRowBlock);
+        own.kernel.writeRows(own, job.mask, first, end);
+        if (job.mix) MixRowsOfMask(*job.mix, first, end);
+    }
     return 0;
 }
 

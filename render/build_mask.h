@@ -7,15 +7,19 @@
 
 #include "render/mask_kernel.h"
 #include "render/mask_request.h"
+#include "render/outline_limits.h"
 #include "render/reveal_frame.h"
 #include "shape/curve_double.h"
 
 // A mask with its curves ready: the frame's quantities, the knot count set
-// and, on the FPU path, the working knots loaded into its own state.
+// and, on the FPU path, the working knots loaded into its own state; for
+// the fast kernels also the frame's outline limits, which every band of
+// rows then shares.
 struct PreparedMask {
     MaskKernel kernel;
     RevealFrame frame;
     CurveWorkState curves;
+    OutlineLimits limits;
 };
 
 PreparedMask PrepareMask(const MaskKernel& kernel, const MaskRequest& request);

@@ -18,14 +18,9 @@ ShapeBand FpuShapeBand(const FpuMaskSetup& setup) {
                      setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
 }
 
-}  // namespace
-
-void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std::uint8_t* mask) {
-    BuildFastRevealMaskFpuRows(frame, state, 0, frame.height, mask);
-}
-
-void BuildFastRevealMaskFpuRows(const RevealFrame& frame, CurveWorkState& state, std::int32_t firstRow,
-                                std::int32_t endRow, std::uint8_t* mask) {
+// Rows [firstRow, endRow) on the frame's limits.
+void WriteFastFpuRowsOn(const RevealFrame& frame, CurveWorkState& state, const OutlineLimits& limits,
+                        std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
     const FpuMaskSetup setup = SetupFpuMask(frame, state);
     const std::int32_t width = frame.width;
     const std::int32_t height = frame.height;
@@ -36,9 +31,6 @@ void BuildFastRevealMaskFpuRows(const RevealFrame& frame, CurveWorkState& state,
                     std::size_t(width) * std::size_t(endRow - firstRow));
         return;
     }
-    OutlineLimits limits;
-    ComputeOutlineLimits(FpuShapeBand(setup), limits);
-
     WriteMaskByStrips(
         width, firstRow, endRow, limits, setup.insideValue, setup.outsideValue,
         [&](std::int32_t first, std::int32_t count, float* x) {
@@ -53,16 +45,33 @@ void BuildFastRevealMaskFpuRows(const RevealFrame& frame, CurveWorkState& state,
         mask);
 }
 
+}  // namespace
+
+void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std::uint8_t* mask) {
+    BuildFastRevealMaskFpuRows(frame, state, 0, frame.height, mask);
+}
+
+void BuildFastRevealMaskFpuRows(const RevealFrame& frame, CurveWorkState& state, std::int32_t firstRow,
+                                std::int32_t endRow, std::uint8_t* mask) {
+    OutlineLimits limits;
+    ComputeOutlineLimits(FpuShapeBand(SetupFpuMask(frame, state)), limits);
+    WriteFastFpuRowsOn(frame, state, limits, firstRow, endRow, mask);
+}
+
 namespace {
 
-void WriteFastFpu(PreparedMask& prepared, std::uint8_t* mask) {
-    BuildFastRevealMaskFpu(prepared.frame, prepared.curves, mask);
+void PrepareFastFpu(PreparedMask& prepared) {
+    ComputeOutlineLimits(FpuShapeBand(SetupFpuMask(prepared.frame, prepared.curves)), prepared.limits);
 }
 
 void WriteFastFpuRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
-    BuildFastRevealMaskFpuRows(prepared.frame, prepared.curves, firstRow, endRow, mask);
+    WriteFastFpuRowsOn(prepared.frame, prepared.curves, prepared.limits, firstRow, endRow, mask);
+}
+
+void WriteFastFpu(PreparedMask& prepared, std::uint8_t* mask) {
+    WriteFastFpuRows(prepared, mask, 0, prepared.frame.height);
 }
 
 }  // namespace
 
-const MaskKernel kFastFpuKernel{Renderer::Fpu, Evaluation::Fast, WriteFastFpu, WriteFastFpuRows};
+const MaskKernel kFastFpuKernel{Renderer::Fpu, Evaluation::Fast, PrepareFastFpu, WriteFastFpu, WriteFastFpuRows};

@@ -18,24 +18,9 @@ ShapeBand SseShapeBand(const SseMaskSetup& setup) {
                      kSingleAngleConstants};
 }
 
-}  // namespace
-
-void BuildFastRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask) {
-    BuildFastRevealMaskSseWith(frame, SetupSseMask(frame), SsePixelByte, mask);
-}
-
-void BuildFastRevealMaskSseRows(const RevealFrame& frame, std::int32_t firstRow, std::int32_t endRow,
-                                std::uint8_t* mask) {
-    BuildFastRevealMaskSseWith(frame, SetupSseMask(frame), SsePixelByte, firstRow, endRow, mask);
-}
-
-void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                                std::uint8_t* mask) {
-    BuildFastRevealMaskSseWith(frame, setup, decide, 0, frame.height, mask);
-}
-
-void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                                std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
+// Rows [firstRow, endRow) on the frame's limits.
+void WriteFastSseRowsOn(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+                        const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
     const std::int32_t height = frame.height;
     // A single column or row divides by zero: every distance is not a number
@@ -45,9 +30,6 @@ void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& se
                     std::size_t(width) * std::size_t(endRow - firstRow));
         return;
     }
-    OutlineLimits limits;
-    ComputeOutlineLimits(SseShapeBand(setup), limits);
-
     float runningX = static_cast<float>(setup.xStart);
     WriteMaskByStrips(
         width, firstRow, endRow, limits, setup.insideValue, setup.outsideValue,
@@ -67,14 +49,44 @@ void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& se
         mask);
 }
 
+}  // namespace
+
+void BuildFastRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask) {
+    BuildFastRevealMaskSseWith(frame, SetupSseMask(frame), SsePixelByte, mask);
+}
+
+void BuildFastRevealMaskSseRows(const RevealFrame& frame, std::int32_t firstRow, std::int32_t endRow,
+                                std::uint8_t* mask) {
+    BuildFastRevealMaskSseWith(frame, SetupSseMask(frame), SsePixelByte, firstRow, endRow, mask);
+}
+
+void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+                                std::uint8_t* mask) {
+    BuildFastRevealMaskSseWith(frame, setup, decide, 0, frame.height, mask);
+}
+
+void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+                                std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
+    OutlineLimits limits;
+    ComputeOutlineLimits(SseShapeBand(setup), limits);
+    WriteFastSseRowsOn(frame, setup, decide, limits, firstRow, endRow, mask);
+}
+
 namespace {
 
-void WriteFastSse(PreparedMask& prepared, std::uint8_t* mask) { BuildFastRevealMaskSse(prepared.frame, mask); }
+void PrepareFastSse(PreparedMask& prepared) {
+    ComputeOutlineLimits(SseShapeBand(SetupSseMask(prepared.frame)), prepared.limits);
+}
 
 void WriteFastSseRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
-    BuildFastRevealMaskSseRows(prepared.frame, firstRow, endRow, mask);
+    WriteFastSseRowsOn(prepared.frame, SetupSseMask(prepared.frame), SsePixelByte, prepared.limits, firstRow, endRow,
+                       mask);
+}
+
+void WriteFastSse(PreparedMask& prepared, std::uint8_t* mask) {
+    WriteFastSseRows(prepared, mask, 0, prepared.frame.height);
 }
 
 }  // namespace
 
-const MaskKernel kFastSseKernel{Renderer::Sse, Evaluation::Fast, WriteFastSse, WriteFastSseRows};
+const MaskKernel kFastSseKernel{Renderer::Sse, Evaluation::Fast, PrepareFastSse, WriteFastSse, WriteFastSseRows};

@@ -17,14 +17,18 @@ struct PreparedMask;
 struct MaskKernel {
     Renderer renderer;
     Evaluation evaluation;
+    // The fast kernels' work once per frame, before any rows are written:
+    // the outline limits into the prepared mask. Null for the per-pixel
+    // kernels.
+    void (*prepare)(PreparedMask& prepared);
     // Writes the prepared mask. Reached through the kernel alone, so a caller
     // reaches only the code of the kernels it names: the module's x87 side
     // never reaches the SSE renderer's code.
     void (*write)(PreparedMask& prepared, std::uint8_t* mask);
     // The fast kernels also write rows [firstRow, endRow) alone, firstRow a
     // multiple of kMaskRowBlock, so that bands of one mask can be written at
-    // the same time (each on its own copy of the prepared mask); null for
-    // the per-pixel kernels.
+    // the same time (each on its own copy of the prepared mask), in as many
+    // calls as they like; null for the per-pixel kernels.
     void (*writeRows)(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow);
 };
 
