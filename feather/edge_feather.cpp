@@ -200,13 +200,18 @@ void AverageRowOfColumns(const std::uint8_t* __restrict entering, const std::uin
 
 // The vertical window over rows [first, end) of count columns; rowAt(i)
 // gives the first of them in row i of the row pass's result, for any i
-// (rows beyond the picture repeat its edge rows).
+// (rows beyond the picture repeat its edge rows). Where first > 0, rows
+// first - radius ... first + radius - 1 must all hold the bytes of row
+// first - 1, as they do below a far tile; at the top they repeat row 0.
 template <typename Window, typename RowAt>
 void AverageDownColumns(RowAt rowAt, std::uint8_t* target, typename Window::Sum* sums, std::int32_t width,
                         std::int32_t left, std::int32_t count, std::int32_t first, std::int32_t end,
                         std::int32_t radius, const Window& window) {
-    std::fill(sums, sums + count, 0u);
-    for (std::int32_t k = first - radius; k <= first + radius; ++k) {
+    using Sum = typename Window::Sum;
+    const std::int32_t repeated = first > 0 ? 2 * radius : radius;
+    const std::uint8_t* above = rowAt(first - 1);
+    for (std::int32_t j = 0; j < count; ++j) sums[j] = Sum(repeated * above[j]);
+    for (std::int32_t k = first + repeated - radius; k <= first + radius; ++k) {
         if (count == kOutlineTileSize) {
             AddRowToSums<kOutlineTileSize>(rowAt(k), sums, count);
         } else {
@@ -234,7 +239,6 @@ template <typename Window, bool kVectors>
 void FeatherNearTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::uint8_t* target,
                       std::uint8_t* scratch, typename Window::Sum* prefix, std::int32_t width, std::int32_t height,
                       std::int32_t radius) {
-    using Sum = typename Window::Sum;
     const Window window(radius);
     const std::int32_t size = kOutlineTileSize;
     // The row pass writes only the near tiles of scratch. Elsewhere it would
@@ -252,7 +256,7 @@ void FeatherNearTiles(const OutlineTiles& tiles, const std::uint8_t* source, std
                            }
                        });
     }
-    Sum sums[kOutlineTileSize];
+    typename Window::Sum sums[kOutlineTileSize];
     for (std::int32_t tileColumn = 0; tileColumn < tiles.across; ++tileColumn) {
         const std::int32_t left = tileColumn * size, count = std::min(width, left + size) - left;
         const std::uint8_t* nearInColumn = tiles.nearOutline.data() + tileColumn;
@@ -263,34 +267,16 @@ void FeatherNearTiles(const OutlineTiles& tiles, const std::uint8_t* source, std
         };
         ForEachNearRun(nearInColumn, tiles.down, tiles.across, [&](std::int32_t firstTile, std::int32_t endTile) {
             const std::int32_t first = firstTile * size, end = std::min(height, endTile * size);
-            const std::int32_t repeated = first > 0 ? 2 * radius : radius;
 #if defined(__SSE2__)
             if constexpr (kVectors) {
                 if (count == size) {
-                    AverageDownSixteenColumns(rowAt, target + left, std::size_t(width), first, end, radius, repeated,
-                                              NarrowVectorsFor(radius));
+                    AverageDownSixteenColumns(rowAt, target + left, std::size_t(width), first, end, radius,
+                                              first > 0 ? 2 * radius : radius, NarrowVectorsFor(radius));
                     return;
                 }
             }
 #endif
-            const std::uint8_t* above = rowAt(first - 1);
-            for (std::int32_t j = 0; j < count; ++j) sums[j] = Sum(repeated * above[j]);
-            for (std::int32_t k = first + repeated - radius; k <= first + radius; ++k) {
-                if (count == size) {
-                    AddRowToSums<kOutlineTileSize>(rowAt(k), sums, count);
-                } else {
-                    AddRowToSums<0>(rowAt(k), sums, count);
-                }
-            }
-            for (std::int32_t i = first; i < end; ++i) {
-                std::uint8_t* out = target + std::size_t(i) * std::size_t(width) + left;
-                if (count == size) {
-                    AverageRowOfColumns<kOutlineTileSize>(rowAt(i + radius + 1), rowAt(i - radius), sums, out, count,
-                                                          window);
-                } else {
-                    AverageRowOfColumns<0>(rowAt(i + radius + 1), rowAt(i - radius), sums, out, count, window);
-                }
-            }
+            AverageDownColumns(rowAt, target, sums, width, left, count, first, end, radius, window);
         });
     }
 }
