@@ -18,10 +18,9 @@ ShapeBand FpuShapeBand(const FpuMaskSetup& setup) {
                      setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
 }
 
-// Rows [firstRow, endRow) on the frame's limits.
-void WriteFastFpuRowsOn(const RevealFrame& frame, CurveWorkState& state, const OutlineLimits& limits,
-                        std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
-    const FpuMaskSetup setup = SetupFpuMask(frame, state);
+// Rows [firstRow, endRow) on the frame's setup and limits.
+void WriteFastFpuRowsOn(const RevealFrame& frame, const FpuMaskSetup& setup, CurveWorkState& state,
+                        const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
     const std::int32_t height = frame.height;
     // A single column or row divides by zero: every distance is not a number
@@ -53,19 +52,21 @@ void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std
 
 void BuildFastRevealMaskFpuRows(const RevealFrame& frame, CurveWorkState& state, std::int32_t firstRow,
                                 std::int32_t endRow, std::uint8_t* mask) {
+    const FpuMaskSetup setup = SetupFpuMask(frame, state);
     OutlineLimits limits;
-    ComputeOutlineLimits(FpuShapeBand(SetupFpuMask(frame, state)), limits);
-    WriteFastFpuRowsOn(frame, state, limits, firstRow, endRow, mask);
+    ComputeOutlineLimits(FpuShapeBand(setup), limits);
+    WriteFastFpuRowsOn(frame, setup, state, limits, firstRow, endRow, mask);
 }
 
 namespace {
 
 void PrepareFastFpu(PreparedMask& prepared) {
-    ComputeOutlineLimits(FpuShapeBand(SetupFpuMask(prepared.frame, prepared.curves)), prepared.limits);
+    prepared.fpuSetup = SetupFpuMask(prepared.frame, prepared.curves);
+    ComputeOutlineLimits(FpuShapeBand(prepared.fpuSetup), prepared.limits);
 }
 
 void WriteFastFpuRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
-    WriteFastFpuRowsOn(prepared.frame, prepared.curves, prepared.limits, firstRow, endRow, mask);
+    WriteFastFpuRowsOn(prepared.frame, prepared.fpuSetup, prepared.curves, prepared.limits, firstRow, endRow, mask);
 }
 
 void WriteFastFpu(PreparedMask& prepared, std::uint8_t* mask) {

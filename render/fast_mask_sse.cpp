@@ -75,12 +75,12 @@ void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& se
 namespace {
 
 void PrepareFastSse(PreparedMask& prepared) {
-    ComputeOutlineLimits(SseShapeBand(SetupSseMask(prepared.frame)), prepared.limits);
+    prepared.sseSetup = SetupSseMask(prepared.frame);
+    ComputeOutlineLimits(SseShapeBand(prepared.sseSetup), prepared.limits);
 }
 
 void WriteFastSseRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
-    WriteFastSseRowsOn(prepared.frame, SetupSseMask(prepared.frame), SsePixelByte, prepared.limits, firstRow, endRow,
-                       mask);
+    WriteFastSseRowsOn(prepared.frame, prepared.sseSetup, SsePixelByte, prepared.limits, firstRow, endRow, mask);
 }
 
 void WriteFastSse(PreparedMask& prepared, std::uint8_t* mask) {
