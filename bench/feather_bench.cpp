@@ -72,6 +72,35 @@ void BoxFeather(benchmark::State& state) {
     });
 }
 
+// The same in place, as the MLT service calls it: the tiles far from the
+// outline are not copied. Each frame is feathered right after a fresh copy
+// of its hard mask is written, as the service's mask is; only the feather
+// is timed.
+void BoxFeatherInPlace(benchmark::State& state) {
+    const std::int32_t radius = std::int32_t(state.range(0));
+    const auto& masks = TransitionMasks();
+    std::vector<std::uint8_t> mask(kPixels), scratch(kPixels);
+    std::vector<std::uint32_t> columnSums(kWidth);
+    double total = 0.0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        double elapsed = 0.0;
+        for (const std::vector<std::uint8_t>& hard : masks) {
+            std::copy(hard.begin(), hard.end(), mask.begin());
+            benchmark::ClobberMemory();
+            const auto start = std::chrono::steady_clock::now();
+            FeatherMask(mask.data(), mask.data(), scratch.data(), columnSums.data(), kWidth, kHeight, radius);
+            benchmark::DoNotOptimize(mask.data());
+            benchmark::ClobberMemory();
+            elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+        frames += std::int64_t(masks.size());
+    }
+    state.counters["ms_per_frame"] = total / double(frames) * 1e3;
+}
+
 // The frei0r module's blend of two RGBA frames under the masks, hard
 // (radius 0) or feathered: how much more a soft edge costs in the blend.
 void SoftEdgeMix(benchmark::State& state) {
@@ -126,6 +155,14 @@ BENCHMARK(BoxFeather)
     ->Arg(27)
     ->Arg(54)
     ->Arg(135)
+    ->Arg(270)
+    ->ComputeStatistics("min", Least)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BoxFeatherInPlace)
+    ->ArgName("radius")
+    ->Arg(2)
+    ->Arg(27)
     ->Arg(270)
     ->ComputeStatistics("min", Least)
     ->UseManualTime()

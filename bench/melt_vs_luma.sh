@@ -1,31 +1,33 @@
 #!/usr/bin/env bash
 # The transition against MLT's own luma transition in melt, side by side in
-# one run: 1920 x 1080, 25 fps, a transition over the whole of two 100-frame
-# colour clips, written as raw video that is thrown away. The output's pixel
-# format decides which colour conversions MLT adds around each transition:
+# one run: 1920 x 1080, 25 fps, a transition over the whole of two colour
+# clips of FRAMES frames (default 500), written as raw video that is thrown
+# away. The output's pixel format decides which colour conversions MLT adds around each transition:
 # the native service "reveal" and luma work on MLT's yuv422 (and reveal on
 # rgba when the consumer asks for it), the frei0r module on RGBA only; so
 # every case runs for three of them. Everything runs on one thread unless
 # the case says threads=4 (the service's bands on MLT's slice pool).
 #
-# The cases take turns for ROUNDS rounds (default 5); a cost per frame is
-# the median run less the median run without a transition in the same
-# format, over 100 frames, both in processor time (user and system, the
-# figure for one thread, which other work on the machine disturbs less) and
-# in wall time (the figure for threads=4); "× luma" is that cost over
-# luma's in the same format. The service comes from the build, through a module folder of its
-# own beside the system's MLT modules, and the frei0r module through
+# The cases take turns for ROUNDS rounds (default 5). A cost per frame is
+# the least run less the least run without a transition in the same
+# format, over the frames: other work on a shared machine only ever adds to
+# a run, and melt's start-up (about 0.4 s a run) cancels out. Both in
+# processor time (user and system, the figure for one thread) and in wall
+# time (the figure for threads=4); "× luma" is that cost over luma's in the
+# same format. The service comes from the build, through a module folder of
+# its own beside the system's MLT modules, and the frei0r module through
 # FREI0R_PATH.
 #
 #   bench/melt_vs_luma.sh [BUILD_DIR]      (default build/native)
+#   FORMATS=yuv420p CASES="reveal_hard reveal_soft" bench/melt_vs_luma.sh
 set -euo pipefail
 
 build=$(cd "${1:-build/native}" && pwd)
 rounds=${ROUNDS:-5}
-frames=100
+frames=${FRAMES:-500}
 last=$((frames - 1))
-formats=(yuv420p yuyv422 rgba)
-cases=(none luma reveal_hard reveal_soft reveal_hard_threads4 reveal_soft_threads4 frei0r_hard frei0r_soft)
+read -r -a formats <<<"${FORMATS:-yuv420p yuyv422 rgba}"
+read -r -a cases <<<"none luma ${CASES:-reveal_hard reveal_soft reveal_hard_threads4 reveal_soft_threads4 frei0r_hard frei0r_soft}"
 
 system_modules=$(pkg-config --variable=moduledir mlt-framework-7)
 system_data=$(pkg-config --variable=mltdatadir mlt-framework-7)
@@ -80,19 +82,19 @@ for ((round = 0; round < rounds; ++round)); do
     done
 done
 
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+least() { tr ' ' '\n' <<<"$1" | grep . | sort -n | head -n 1; }
 
-# Per frame: the median less the median without a transition, over the
+# Per frame: the least less the least without a transition, over the
 # frames; "× luma" sets that against luma's in the same format.
 printf '%-9s %-21s %12s %8s %12s %8s\n' output case "CPU/frame" "× luma" "wall/frame" "× luma"
 for format in "${formats[@]}"; do
     for name in "${cases[@]}"; do
         [[ $name == none ]] && continue
         awk -v format="$format" -v name="$name" -v frames=$frames \
-            -v c="$(median "${cpu[$format/$name]}")" -v cb="$(median "${cpu[$format/none]}")" \
-            -v cl="$(median "${cpu[$format/luma]}")" \
-            -v w="$(median "${wall[$format/$name]}")" -v wb="$(median "${wall[$format/none]}")" \
-            -v wl="$(median "${wall[$format/luma]}")" 'BEGIN {
+            -v c="$(least "${cpu[$format/$name]}")" -v cb="$(least "${cpu[$format/none]}")" \
+            -v cl="$(least "${cpu[$format/luma]}")" \
+            -v w="$(least "${wall[$format/$name]}")" -v wb="$(least "${wall[$format/none]}")" \
+            -v wl="$(least "${wall[$format/luma]}")" 'BEGIN {
                 c1 = (c - cb) / 1000 / frames; cl1 = (cl - cb) / 1000 / frames
                 w1 = (w - wb) / 1000 / frames; wl1 = (wl - wb) / 1000 / frames
                 printf "%-9s %-21s %9.2f ms %8.2f %9.2f ms %8.2f\n", format, name, c1, c1 / cl1, w1, w1 / wl1 }'

@@ -4,8 +4,16 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "feather/outline_tiles.h"
+
+#if defined(__SSE2__)
+#include "feather/narrow_window_sse2.h"
+constexpr bool kNarrowVectors = true;
+#else
+constexpr bool kNarrowVectors = false;
+#endif
 
 namespace {
 
@@ -15,114 +23,195 @@ namespace {
 // for sums below 256 n holds with k = 32 up to n = 4096 and with k = 40 up
 // to n = 65536. The multiplier fits 32 bits either way (n is at least 3),
 // so the product fits 64; no branch, so the loops run on vectors.
-struct WindowDivider {
+struct WideWindow {
+    using Sum = std::uint32_t;
     std::uint32_t half;
     std::uint64_t multiplier;
     std::uint32_t shift;
 
-    explicit WindowDivider(std::int32_t radius) {
+    explicit WideWindow(std::int32_t radius) {
         const std::uint32_t windowSize = 2u * std::uint32_t(radius) + 1u;
         half = windowSize / 2;
         shift = windowSize <= 4096u ? 32u : 40u;
         multiplier = (std::uint64_t(1) << shift) / windowSize + 1u;
     }
 
-    std::uint8_t Average(std::uint32_t sum) const {
+    std::uint8_t Average(Sum sum) const {
         return static_cast<std::uint8_t>((std::uint64_t(sum + half) * multiplier) >> shift);
     }
 };
 
-// The horizontal window over columns [first, end) of one row.
-void AverageAlongRow(const std::uint8_t* in, std::uint8_t* out, std::int32_t width, std::int32_t first,
-                     std::int32_t end, std::int32_t radius, const WindowDivider& divider) {
-    const std::int32_t last = width - 1;
-    std::uint32_t sum = 0;
-    for (std::int32_t k = first - radius; k <= first + radius; ++k) sum += in[std::clamp(k, 0, last)];
-    for (std::int32_t j = first; j < end; ++j) {
-        out[j] = divider.Average(sum);
-        sum += in[std::min(j + radius + 1, last)];
-        sum -= in[std::max(j - radius, 0)];
+// The same for windows up to kLargestNarrowRadius, whose sums and half fit
+// 16 bits (255 x 255 + 127 < 2^16), so that a vector holds eight of them:
+// x = sum + n / 2 times floor(2^16 / n), shifted by 16, is the quotient or
+// one less (it errs by less than x / 2^16 < 1), and the remainder tells
+// which.
+constexpr std::int32_t kLargestNarrowRadius = 127;
+
+struct NarrowWindow {
+    using Sum = std::uint16_t;
+    std::uint16_t half;
+    std::uint16_t windowSize;
+    std::uint16_t reciprocal;
+
+    explicit NarrowWindow(std::int32_t radius)
+        : half(std::uint16_t(radius)),
+          windowSize(std::uint16_t(2 * radius + 1)),
+          reciprocal(std::uint16_t(65536u / std::uint32_t(2 * radius + 1))) {}
+
+    std::uint8_t Average(Sum sum) const {
+        const std::uint16_t x = std::uint16_t(sum + half);
+        const std::uint16_t guess = std::uint16_t((std::uint32_t(x) * reciprocal) >> 16);
+        const std::uint16_t rest = std::uint16_t(x - guess * windowSize);
+        return static_cast<std::uint8_t>(guess + (rest >= windowSize ? 1 : 0));
     }
+};
+
+// out[j] = the mean of the window whose sum is entering[j] - leaving[j],
+// for kCount values (or count, when kCount is 0): a whole tile's width is
+// fixed, so the loop runs on vectors.
+template <std::int32_t kCount, typename Window>
+void AverageDifferences(const typename Window::Sum* __restrict entering, const typename Window::Sum* __restrict leaving,
+                        std::uint8_t* __restrict out, std::int32_t count, const Window window) {
+    using Sum = typename Window::Sum;
+    const std::int32_t n = kCount > 0 ? kCount : count;
+    for (std::int32_t j = 0; j < n; ++j) out[j] = window.Average(Sum(entering[j] - leaving[j]));
 }
 
-// Row i of the row pass over the columns [first, end): the horizontal
-// window where it holds two values, that is within radius of a change
-// between neighbours (c, c + 1) with j - radius <= c < j + radius, and the
-// source byte everywhere else.
-void AverageAlongRowNearChanges(const std::uint8_t* in, std::uint8_t* out, std::int32_t width, std::int32_t first,
-                                std::int32_t end, std::int32_t radius, const WindowDivider& divider) {
-    const std::int32_t lastPair = std::min(end + radius - 1, width - 2);
-    std::int32_t copied = first;  // out holds [first, copied)
-    std::int32_t pending = -1, pendingEnd = -1;  // the run of columns still to average
-    auto average = [&](std::int32_t from, std::int32_t to) {
-        std::memcpy(out + copied, in + copied, std::size_t(from - copied));
-        AverageAlongRow(in, out, width, from, to, radius, divider);
-        copied = to;
-    };
-    std::int32_t c = std::max(first - radius, 0);
-    while (c <= lastPair) {
-        // Eight neighbour pairs at a time while they are all equal.
-        if (c + 8 <= lastPair) {
-            std::uint64_t here = 0, right = 0;
-            std::memcpy(&here, in + c, 8);
-            std::memcpy(&right, in + c + 1, 8);
-            if (here == right) {
-                c += 8;
-                continue;
-            }
+// The horizontal window over columns [first, end) of one row, as
+// differences of running sums over the bytes first - radius ... end +
+// radius (the row's border repeated); prefix holds end - first + 2 radius
+// + 2 sums. Narrow sums wrap, but their differences, the window sums, fit.
+// kVectors: narrow windows by SSE2.
+template <bool kVectors, typename Window>
+void AverageAlongRow(const std::uint8_t* in, std::uint8_t* out, std::int32_t width, std::int32_t first,
+                     std::int32_t end, std::int32_t radius, const Window& window, typename Window::Sum* prefix) {
+    using Sum = typename Window::Sum;
+    const std::int32_t stop = end + radius;  // the last byte summed
+    Sum running = 0;
+    Sum* next = prefix;
+    *next++ = 0;
+    std::int32_t k = first - radius;
+    for (; k < 0 && k <= stop; ++k) *next++ = running = Sum(running + in[0]);
+    const std::int32_t inside = std::min(stop, width - 1);
+#if defined(__SSE2__)
+    if constexpr (kVectors) {
+        if (k <= inside) {
+            running = RunningSums(in + k, inside + 1 - k, running, next);
+            next += inside + 1 - k;
+            k = inside + 1;
         }
-        if (in[c] != in[c + 1]) {
-            const std::int32_t from = std::max(c - radius + 1, first);
-            const std::int32_t to = std::min(c + radius + 1, end);
-            if (from < to) {
-                if (pending >= 0 && from <= pendingEnd) {
-                    pendingEnd = std::max(pendingEnd, to);
-                } else {
-                    if (pending >= 0) average(pending, pendingEnd);
-                    pending = from;
-                    pendingEnd = to;
-                }
-            }
-        }
-        ++c;
     }
-    if (pending >= 0) average(pending, pendingEnd);
-    std::memcpy(out + copied, in + copied, std::size_t(end - copied));
+#endif
+    for (; k <= inside; ++k) *next++ = running = Sum(running + in[k]);
+    for (; k <= stop; ++k) *next++ = running = Sum(running + in[width - 1]);
+    const Sum* entering = prefix + 2 * radius + 1;
+    const Sum* leaving = prefix;
+    std::int32_t j = first;
+#if defined(__SSE2__)
+    if constexpr (kVectors) {
+        const NarrowVectors vectors = NarrowVectorsFor(radius);
+        for (; j + kOutlineTileSize <= end; j += kOutlineTileSize) {
+            AverageSixteenDifferences(entering + (j - first), leaving + (j - first), out + j, vectors);
+        }
+    }
+#endif
+    for (; j + kOutlineTileSize <= end; j += kOutlineTileSize) {
+        AverageDifferences<kOutlineTileSize>(entering + (j - first), leaving + (j - first), out + j, 0, window);
+    }
+    AverageDifferences<0>(entering + (j - first), leaving + (j - first), out + j, end - j, window);
+}
+
+// The first neighbour pair (c, c + 1) that differs with from <= c <= last,
+// eight pairs a step while they are equal; last + 1 when none does.
+std::int32_t FirstChange(const std::uint8_t* in, std::int32_t from, std::int32_t last) {
+    std::int32_t c = from;
+    for (; c + 7 <= last; c += 8) {
+        std::uint64_t here = 0, right = 0;
+        std::memcpy(&here, in + c, 8);
+        std::memcpy(&right, in + c + 1, 8);
+        if (here != right) break;
+    }
+    while (c <= last && in[c] == in[c + 1]) ++c;
+    return std::min(c, last + 1);
+}
+
+// The last such pair with from <= c <= last; from - 1 when none.
+std::int32_t LastChange(const std::uint8_t* in, std::int32_t from, std::int32_t last) {
+    std::int32_t c = last;
+    for (; c - 7 >= from; c -= 8) {
+        std::uint64_t here = 0, right = 0;
+        std::memcpy(&here, in + c - 7, 8);
+        std::memcpy(&right, in + c - 6, 8);
+        if (here != right) break;
+    }
+    while (c >= from && in[c] == in[c + 1]) --c;
+    return std::max(c, from - 1);
+}
+
+// Row i of the row pass over a run of near tiles, columns [first, end):
+// the horizontal window between the first and the last column whose window
+// holds a change between neighbours, and the source bytes outside, where
+// each window holds one value. The window of column j holds the pairs (c,
+// c + 1) with j - radius <= c < j + radius, but those with c outside the
+// run never differ: c's tile, within reach of the run, would be marked,
+// and then the far tile beside the run would be near.
+template <bool kVectors, typename Window>
+void AverageAlongRowNearChanges(const std::uint8_t* in, std::uint8_t* out, std::int32_t width, std::int32_t first,
+                                std::int32_t end, std::int32_t radius, const Window& window,
+                                typename Window::Sum* prefix) {
+    const std::int32_t from = first;
+    const std::int32_t last = std::min(end, width - 1) - 1;
+    const std::int32_t firstChange = FirstChange(in, from, last);
+    std::int32_t averageFrom = end, averageEnd = end;
+    if (firstChange <= last) {
+        averageFrom = std::max(firstChange - radius + 1, first);
+        averageEnd = std::min(LastChange(in, firstChange, last) + radius + 1, end);
+    }
+    if (averageFrom >= averageEnd) {
+        std::memcpy(out + first, in + first, std::size_t(end - first));
+        return;
+    }
+    std::memcpy(out + first, in + first, std::size_t(averageFrom - first));
+    AverageAlongRow<kVectors>(in, out, width, averageFrom, averageEnd, radius, window, prefix);
+    std::memcpy(out + averageEnd, in + averageEnd, std::size_t(end - averageEnd));
 }
 
 // Adds kCount bytes of a row (or count, when kCount is 0) to the sums.
-template <std::int32_t kCount>
-void AddRowToSums(const std::uint8_t* __restrict in, std::uint32_t* __restrict sums, std::int32_t count) {
+template <std::int32_t kCount, typename Sum>
+void AddRowToSums(const std::uint8_t* __restrict in, Sum* __restrict sums, std::int32_t count) {
     const std::int32_t n = kCount > 0 ? kCount : count;
-    for (std::int32_t j = 0; j < n; ++j) sums[j] += in[j];
+    for (std::int32_t j = 0; j < n; ++j) sums[j] = Sum(sums[j] + in[j]);
 }
 
 // One row of the vertical window over kCount columns (or count, when kCount
 // is 0): the fixed width of a whole tile lets the loop run on vectors.
-template <std::int32_t kCount>
+template <std::int32_t kCount, typename Window>
 void AverageRowOfColumns(const std::uint8_t* __restrict entering, const std::uint8_t* __restrict leaving,
-                         std::uint32_t* __restrict sums, std::uint8_t* __restrict out, std::int32_t count,
-                         const WindowDivider& divider) {
+                         typename Window::Sum* __restrict sums, std::uint8_t* __restrict out, std::int32_t count,
+                         const Window window) {
+    using Sum = typename Window::Sum;
     const std::int32_t n = kCount > 0 ? kCount : count;
-    const std::uint32_t half = divider.half;
-    const std::uint64_t multiplier = divider.multiplier;
-    const std::uint32_t shift = divider.shift;
     for (std::int32_t j = 0; j < n; ++j) {
-        out[j] = static_cast<std::uint8_t>((std::uint64_t(sums[j] + half) * multiplier) >> shift);
-        sums[j] += entering[j];
-        sums[j] -= leaving[j];
+        out[j] = window.Average(sums[j]);
+        sums[j] = Sum(sums[j] + entering[j] - leaving[j]);
     }
 }
 
 // The vertical window over rows [first, end) of count columns; rowAt(i)
 // gives the first of them in row i of the row pass's result, for any i
-// (rows beyond the picture repeat its edge rows).
-template <typename RowAt>
-void AverageDownColumns(RowAt rowAt, std::uint8_t* target, std::uint32_t* sums, std::int32_t width,
+// (rows beyond the picture repeat its edge rows). Where first > 0, rows
+// first - radius ... first + radius - 1 must all hold the bytes of row
+// first - 1, as they do below a far tile; at the top they repeat row 0.
+template <typename Window, typename RowAt>
+void AverageDownColumns(RowAt rowAt, std::uint8_t* target, typename Window::Sum* sums, std::int32_t width,
                         std::int32_t left, std::int32_t count, std::int32_t first, std::int32_t end,
-                        std::int32_t radius, const WindowDivider& divider) {
-    std::fill(sums, sums + count, 0u);
-    for (std::int32_t k = first - radius; k <= first + radius; ++k) {
+                        std::int32_t radius, const Window& window) {
+    using Sum = typename Window::Sum;
+    const std::int32_t repeated = first > 0 ? 2 * radius : radius;
+    const std::uint8_t* above = rowAt(first - 1);
+    for (std::int32_t j = 0; j < count; ++j) sums[j] = Sum(repeated * above[j]);
+    for (std::int32_t k = first + repeated - radius; k <= first + radius; ++k) {
         if (count == kOutlineTileSize) {
             AddRowToSums<kOutlineTileSize>(rowAt(k), sums, count);
         } else {
@@ -132,56 +221,26 @@ void AverageDownColumns(RowAt rowAt, std::uint8_t* target, std::uint32_t* sums, 
     for (std::int32_t i = first; i < end; ++i) {
         std::uint8_t* out = target + std::size_t(i) * std::size_t(width) + left;
         if (count == kOutlineTileSize) {
-            AverageRowOfColumns<kOutlineTileSize>(rowAt(i + radius + 1), rowAt(i - radius), sums, out, count, divider);
+            AverageRowOfColumns<kOutlineTileSize>(rowAt(i + radius + 1), rowAt(i - radius), sums, out, count, window);
         } else {
-            AverageRowOfColumns<0>(rowAt(i + radius + 1), rowAt(i - radius), sums, out, count, divider);
+            AverageRowOfColumns<0>(rowAt(i + radius + 1), rowAt(i - radius), sums, out, count, window);
         }
     }
 }
 
-// Every pixel of both passes: the plain definition, for when the tile map
-// cannot be had.
-void FeatherEverywhere(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
-                       std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
-    const WindowDivider divider(radius);
-    for (std::int32_t i = 0; i < height; ++i) {
-        const std::size_t at = std::size_t(i) * std::size_t(width);
-        AverageAlongRow(source + at, scratch + at, width, 0, width, radius, divider);
-    }
-    auto rowAt = [&](std::int32_t i) {
-        return scratch + std::size_t(std::clamp(i, 0, height - 1)) * std::size_t(width);
-    };
-    AverageDownColumns(rowAt, target, columnSums, width, 0, width, 0, height, radius, divider);
-}
-
-}  // namespace
-
-std::int32_t FeatherRadius(double softEdge, std::int32_t width, std::int32_t height) {
-    if (!(softEdge > 0.0)) return 0;
-    const double clamped = std::min(softEdge, kLargestSoftEdge);
-    return static_cast<std::int32_t>(clamped * double(std::min(width, height)) / 2.0);
-}
-
-// A pixel whose whole square window holds one value keeps it through both
-// passes, so only the tiles near the outline are averaged and the others
-// are copies.
-void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
-                 std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
-    const std::size_t pixels = std::size_t(width) * std::size_t(height);
-    if (radius <= 0) {
-        std::memcpy(target, source, pixels);
-        return;
-    }
-    OutlineTiles tiles;
-    try {
-        FindOutlineTiles(source, width, height, 0xFF, radius, tiles);
-    } catch (const std::bad_alloc&) {
-        FeatherEverywhere(source, target, scratch, columnSums, width, height, radius);
-        return;
-    }
-    const WindowDivider divider(radius);
+// The row pass in the near tiles, then the column pass down each run of
+// them. Below a far tile, the first radius rows of the run hold, in each
+// column, the byte of the row just above it: every square window about a
+// pixel of a far tile holds one value, and the row pass's windows of those
+// rows lie in it. So the run's first window sum is 2 radius times that
+// byte plus row first + radius; at the picture's top the rows above repeat
+// row 0.
+template <typename Window, bool kVectors>
+void FeatherNearTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::uint8_t* target,
+                      std::uint8_t* scratch, typename Window::Sum* prefix, std::int32_t width, std::int32_t height,
+                      std::int32_t radius) {
+    const Window window(radius);
     const std::int32_t size = kOutlineTileSize;
-    CopyFarTiles(tiles, source, target, width, height);
     // The row pass writes only the near tiles of scratch. Elsewhere it would
     // give the source bytes, so above and below a run of near tiles the
     // column pass reads the source.
@@ -192,22 +251,124 @@ void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t*
                            const std::int32_t left = first * size, right = std::min(width, end * size);
                            for (std::int32_t i = tileRow * size; i < rowEnd; ++i) {
                                const std::size_t at = std::size_t(i) * std::size_t(width);
-                               AverageAlongRowNearChanges(source + at, scratch + at, width, left, right, radius,
-                                                          divider);
+                               AverageAlongRowNearChanges<kVectors>(source + at, scratch + at, width, left, right,
+                                                                    radius, window, prefix);
                            }
                        });
     }
+    typename Window::Sum sums[kOutlineTileSize];
     for (std::int32_t tileColumn = 0; tileColumn < tiles.across; ++tileColumn) {
-        const std::int32_t left = tileColumn * size, right = std::min(width, left + size);
+        const std::int32_t left = tileColumn * size, count = std::min(width, left + size) - left;
         const std::uint8_t* nearInColumn = tiles.nearOutline.data() + tileColumn;
         auto rowAt = [&](std::int32_t i) {
             const std::int32_t row = std::clamp(i, 0, height - 1);
             const bool nearRow = nearInColumn[std::size_t(row / size) * std::size_t(tiles.across)] != 0;
             return (nearRow ? scratch : source) + std::size_t(row) * std::size_t(width) + left;
         };
-        ForEachNearRun(nearInColumn, tiles.down, tiles.across, [&](std::int32_t first, std::int32_t end) {
-            AverageDownColumns(rowAt, target, columnSums, width, left, right - left, first * size,
-                               std::min(height, end * size), radius, divider);
+        ForEachNearRun(nearInColumn, tiles.down, tiles.across, [&](std::int32_t firstTile, std::int32_t endTile) {
+            const std::int32_t first = firstTile * size, end = std::min(height, endTile * size);
+#if defined(__SSE2__)
+            if constexpr (kVectors) {
+                if (count == size) {
+                    AverageDownSixteenColumns(rowAt, target + left, std::size_t(width), first, end, radius,
+                                              first > 0 ? 2 * radius : radius, NarrowVectorsFor(radius));
+                    return;
+                }
+            }
+#endif
+            AverageDownColumns(rowAt, target, sums, width, left, count, first, end, radius, window);
         });
     }
+}
+
+// The plain row pass over a whole row, one running sum.
+void AverageWholeRow(const std::uint8_t* in, std::uint8_t* out, std::int32_t width, std::int32_t radius,
+                     const WideWindow& window) {
+    const std::int32_t last = width - 1;
+    std::uint32_t sum = 0;
+    for (std::int32_t k = -radius; k <= radius; ++k) sum += in[std::clamp(k, 0, last)];
+    for (std::int32_t j = 0; j < width; ++j) {
+        out[j] = window.Average(sum);
+        sum += in[std::min(j + radius + 1, last)];
+        sum -= in[std::max(j - radius, 0)];
+    }
+}
+
+}  // namespace
+
+std::int32_t FeatherRadius(double softEdge, std::int32_t width, std::int32_t height) {
+    if (!(softEdge > 0.0)) return 0;
+    const double clamped = std::min(softEdge, kLargestSoftEdge);
+    return static_cast<std::int32_t>(clamped * double(std::min(width, height)) / 2.0);
+}
+
+// Both passes read the source only before the column pass writes, and the
+// column pass reads it only in rows it never writes.
+void FeatherEverywhere(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                       std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    if (radius <= 0) {
+        if (target != source) std::memcpy(target, source, pixels);
+        return;
+    }
+    const WideWindow window(radius);
+    for (std::int32_t i = 0; i < height; ++i) {
+        const std::size_t at = std::size_t(i) * std::size_t(width);
+        AverageWholeRow(source + at, scratch + at, width, radius, window);
+    }
+    auto rowAt = [&](std::int32_t i) {
+        return scratch + std::size_t(std::clamp(i, 0, height - 1)) * std::size_t(width);
+    };
+    AverageDownColumns(rowAt, target, columnSums, width, 0, width, 0, height, radius, window);
+}
+
+namespace {
+
+// A pixel whose whole square window holds one value keeps it through both
+// passes, so only the tiles near the outline are averaged and the others
+// are copies, or left as they are in place: both passes read the source
+// only in tiles that the column pass does not write.
+template <bool kVectors>
+void FeatherMaskWith(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                     std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    if (radius <= 0) {
+        if (target != source) std::memcpy(target, source, pixels);
+        return;
+    }
+    const bool narrow = radius <= kLargestNarrowRadius;
+    OutlineTiles tiles;
+    std::vector<std::uint16_t> narrowPrefix;
+    std::vector<std::uint32_t> widePrefix;
+    try {
+        if constexpr (kVectors) {
+            FindOutlineTiles(source, width, height, 0xFF, radius, tiles);
+        } else {
+            FindOutlineTilesPortably(source, width, height, 0xFF, radius, tiles);
+        }
+        const std::size_t prefixLength = std::size_t(width) + 2 * std::size_t(radius) + 2;
+        (narrow ? narrowPrefix.resize(prefixLength) : widePrefix.resize(prefixLength));
+    } catch (const std::bad_alloc&) {
+        FeatherEverywhere(source, target, scratch, columnSums, width, height, radius);
+        return;
+    }
+    if (target != source) CopyFarTiles(tiles, source, target, width, height);
+    if (narrow) {
+        FeatherNearTiles<NarrowWindow, kVectors>(tiles, source, target, scratch, narrowPrefix.data(), width, height,
+                                                 radius);
+    } else {
+        FeatherNearTiles<WideWindow, false>(tiles, source, target, scratch, widePrefix.data(), width, height, radius);
+    }
+}
+
+}  // namespace
+
+void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                 std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
+    FeatherMaskWith<kNarrowVectors>(source, target, scratch, columnSums, width, height, radius);
+}
+
+void FeatherMaskPortably(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                         std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
+    FeatherMaskWith<false>(source, target, scratch, columnSums, width, height, radius);
 }

@@ -16,6 +16,19 @@ constexpr double kLargestSoftEdge = 1.0;
 std::int32_t FeatherRadius(double softEdge, std::int32_t width, std::int32_t height);
 
 // source, target and scratch each hold width x height bytes, columnSums
-// width values; source and target must not overlap.
+// width values. target may be source itself, which is the cheaper call:
+// the bytes far from the outline then stay where they are. Otherwise
+// source and target must not overlap, and scratch overlaps neither.
 void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
                  std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius);
+
+// The same by the plain code that FeatherMask uses where SSE2 is not
+// available: for tests of both.
+void FeatherMaskPortably(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                         std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius);
+
+// The same bytes by both passes over every pixel, with no memory of its
+// own: what FeatherMask falls back on when its tile map cannot be
+// allocated. The same arguments, target == source allowed.
+void FeatherEverywhere(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                       std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius);

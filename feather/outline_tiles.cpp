@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Ors into changes[x], for every x of one row, the bits in which the byte
@@ -26,57 +30,150 @@ void CollectChanges(const std::uint8_t* row, const std::uint8_t* below, std::int
     }
 }
 
-// flags[k] becomes 1 when any of the count flags within spread of k (stride
-// apart) was 1, using a running count over the window.
-void SpreadFlags(std::uint8_t* flags, std::int32_t count, std::int32_t stride, std::int32_t spread,
-                 std::vector<std::uint8_t>& copy) {
-    copy.resize(static_cast<std::size_t>(count));
-    for (std::int32_t k = 0; k < count; ++k) copy[k] = flags[static_cast<std::size_t>(k) * stride];
-    std::int32_t inWindow = 0;
-    for (std::int32_t k = 0; k < std::min(spread, count); ++k) inWindow += copy[k];
-    for (std::int32_t k = 0; k < count; ++k) {
-        if (k + spread < count) inWindow += copy[k + spread];
-        flags[static_cast<std::size_t>(k) * stride] = inWindow > 0 ? 1 : 0;
-        if (k - spread >= 0) inWindow -= copy[k - spread];
+// flags[tile] = 1 for each tile of the rows [top, bottom) that holds a
+// change in sideBits, by rows of the mask.
+void MarkChangedTilesByRows(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::int32_t top,
+                            std::int32_t bottom, std::uint8_t sideBits, std::vector<std::uint8_t>& changes,
+                            std::uint8_t* flags) {
+    const std::size_t rowLength = static_cast<std::size_t>(width);
+    changes.assign(rowLength, 0);
+    for (std::int32_t y = top; y < bottom; ++y) {
+        const std::uint8_t* row = mask + static_cast<std::size_t>(y) * rowLength;
+        CollectChanges(row, y + 1 < height ? row + rowLength : row, width, changes.data());
     }
+    const std::int32_t across = (width + kOutlineTileSize - 1) / kOutlineTileSize;
+    for (std::int32_t tile = 0; tile < across; ++tile) {
+        const std::int32_t first = tile * kOutlineTileSize;
+        const std::int32_t last = std::min(width, first + kOutlineTileSize);
+        std::uint8_t seen = 0;
+        for (std::int32_t x = first; x < last; ++x) seen |= changes[static_cast<std::size_t>(x)];
+        flags[tile] = (seen & sideBits) != 0 ? 1 : 0;
+    }
+}
+
+#if defined(__SSE2__)
+// The same sixteen bytes a step, each tile's changes gathered in one
+// vector: a whole tile whose right neighbours would lie past the row takes
+// them from its own bytes shifted, with the last column, which has none,
+// cleared; a narrower last tile goes byte by byte.
+void MarkChangedTilesByVectors(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::int32_t top,
+                               std::int32_t bottom, std::uint8_t sideBits, std::vector<std::uint8_t>& changes,
+                               std::uint8_t* flags) {
+    const std::size_t rowLength = static_cast<std::size_t>(width);
+    const std::int32_t wholeTiles = width / kOutlineTileSize;
+    // Tiles whose right neighbours all lie in the row.
+    const std::int32_t openTiles = (width - 1) / kOutlineTileSize;
+    changes.assign(static_cast<std::size_t>(wholeTiles + 1) * kOutlineTileSize, 0);
+    __m128i* seen = reinterpret_cast<__m128i*>(changes.data());
+    const __m128i allButLast = _mm_srli_si128(_mm_set1_epi8(-1), 1);
+    std::uint8_t lastSeen = 0;
+    for (std::int32_t y = top; y < bottom; ++y) {
+        const std::uint8_t* row = mask + static_cast<std::size_t>(y) * rowLength;
+        const std::uint8_t* below = y + 1 < height ? row + rowLength : row;
+        std::int32_t tile = 0;
+        for (; tile < openTiles; ++tile) {
+            const std::size_t left = static_cast<std::size_t>(tile) * kOutlineTileSize;
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + left));
+            const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + left + 1));
+            const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + left));
+            const __m128i changed = _mm_or_si128(_mm_xor_si128(here, right), _mm_xor_si128(here, down));
+            _mm_storeu_si128(seen + tile, _mm_or_si128(_mm_loadu_si128(seen + tile), changed));
+        }
+        const std::size_t left = static_cast<std::size_t>(tile) * kOutlineTileSize;
+        if (tile < wholeTiles) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + left));
+            const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + left));
+            const __m128i across = _mm_and_si128(_mm_xor_si128(here, _mm_srli_si128(here, 1)), allButLast);
+            const __m128i changed = _mm_or_si128(across, _mm_xor_si128(here, down));
+            _mm_storeu_si128(seen + tile, _mm_or_si128(_mm_loadu_si128(seen + tile), changed));
+        } else {
+            for (std::size_t x = left; x < rowLength; ++x) {
+                const std::uint8_t right = x + 1 < rowLength ? row[x + 1] : row[x];
+                lastSeen |= static_cast<std::uint8_t>((row[x] ^ right) | (row[x] ^ below[x]));
+            }
+        }
+    }
+    const __m128i bits = _mm_set1_epi8(static_cast<char>(sideBits));
+    for (std::int32_t tile = 0; tile < wholeTiles; ++tile) {
+        const __m128i unchanged = _mm_cmpeq_epi8(_mm_and_si128(_mm_loadu_si128(seen + tile), bits), _mm_setzero_si128());
+        flags[tile] = _mm_movemask_epi8(unchanged) != 0xFFFF ? 1 : 0;
+    }
+    if (wholeTiles * kOutlineTileSize < width) flags[wholeTiles] = (lastSeen & sideBits) != 0 ? 1 : 0;
+}
+#endif
+
+using MarkChangedTiles = void (*)(const std::uint8_t*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                  std::uint8_t, std::vector<std::uint8_t>&, std::uint8_t*);
+
+// Marks, in near (across x down, cleared), every tile within spread tiles
+// of a marked one along both axes: first along the rows into alongRows,
+// then down the columns. Each pass sets a run about each mark, from where
+// the run of the mark before ended, so no flag is set twice.
+void SpreadMarks(const std::uint8_t* marked, std::int32_t across, std::int32_t down, std::int32_t spread,
+                 std::vector<std::uint8_t>& alongRows, std::vector<std::int32_t>& filledEnd, std::uint8_t* near) {
+    const std::size_t stride = static_cast<std::size_t>(across);
+    alongRows.assign(stride * static_cast<std::size_t>(down), 0);
+    // The next mark of a row at or after from, or nullptr.
+    auto nextMark = [](const std::uint8_t* row, std::int32_t from, std::int32_t count) {
+        return static_cast<const std::uint8_t*>(std::memchr(row + from, 1, static_cast<std::size_t>(count - from)));
+    };
+    for (std::int32_t row = 0; row < down; ++row) {
+        const std::uint8_t* in = marked + static_cast<std::size_t>(row) * stride;
+        std::uint8_t* out = alongRows.data() + static_cast<std::size_t>(row) * stride;
+        std::int32_t filled = 0;
+        for (const std::uint8_t* mark = nextMark(in, 0, across); mark != nullptr;
+             mark = mark + 1 < in + across ? nextMark(in, static_cast<std::int32_t>(mark + 1 - in), across) : nullptr) {
+            const std::int32_t at = static_cast<std::int32_t>(mark - in);
+            const std::int32_t from = std::max(filled, at - spread), to = std::min(across, at + spread + 1);
+            if (from < to) std::memset(out + from, 1, static_cast<std::size_t>(to - from));
+            filled = std::max(filled, to);
+        }
+    }
+    filledEnd.assign(stride, 0);
+    for (std::int32_t row = 0; row < down; ++row) {
+        const std::uint8_t* in = alongRows.data() + static_cast<std::size_t>(row) * stride;
+        for (const std::uint8_t* mark = nextMark(in, 0, across); mark != nullptr;
+             mark = mark + 1 < in + across ? nextMark(in, static_cast<std::int32_t>(mark + 1 - in), across) : nullptr) {
+            const std::size_t column = static_cast<std::size_t>(mark - in);
+            const std::int32_t from = std::max(filledEnd[column], row - spread), to = std::min(down, row + spread + 1);
+            for (std::int32_t r = from; r < to; ++r) near[static_cast<std::size_t>(r) * stride + column] = 1;
+            filledEnd[column] = std::max(filledEnd[column], to);
+        }
+    }
+}
+
+void FindOutlineTilesWith(MarkChangedTiles markChangedTiles, const std::uint8_t* mask, std::int32_t width,
+                          std::int32_t height, std::uint8_t sideBits, std::int32_t reach, OutlineTiles& tiles) {
+    const std::int32_t size = kOutlineTileSize;
+    tiles.across = (width + size - 1) / size;
+    tiles.down = (height + size - 1) / size;
+    const std::size_t count = static_cast<std::size_t>(tiles.across) * tiles.down;
+    std::vector<std::uint8_t> marked(count), changes, alongRows;
+    std::vector<std::int32_t> filledEnd;
+    for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
+        markChangedTiles(mask, width, height, tileRow * size, std::min(height, (tileRow + 1) * size), sideBits,
+                         changes, marked.data() + static_cast<std::size_t>(tileRow) * tiles.across);
+    }
+    // A pixel reach away from a marked one lies at most this many tiles away.
+    const std::int32_t spread = (reach + size - 1) / size;
+    tiles.nearOutline.assign(count, 0);
+    SpreadMarks(marked.data(), tiles.across, tiles.down, spread, alongRows, filledEnd, tiles.nearOutline.data());
 }
 
 }  // namespace
 
 void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::uint8_t sideBits,
                       std::int32_t reach, OutlineTiles& tiles) {
-    const std::int32_t size = kOutlineTileSize;
-    tiles.across = (width + size - 1) / size;
-    tiles.down = (height + size - 1) / size;
-    tiles.nearOutline.assign(static_cast<std::size_t>(tiles.across) * tiles.down, 0);
-    const std::size_t rowLength = static_cast<std::size_t>(width);
-    std::vector<std::uint8_t> changes(rowLength);
-    for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
-        std::fill(changes.begin(), changes.end(), 0);
-        const std::int32_t end = std::min(height, (tileRow + 1) * size);
-        for (std::int32_t y = tileRow * size; y < end; ++y) {
-            const std::uint8_t* row = mask + static_cast<std::size_t>(y) * rowLength;
-            CollectChanges(row, y + 1 < height ? row + rowLength : row, width, changes.data());
-        }
-        std::uint8_t* flags = tiles.nearOutline.data() + static_cast<std::size_t>(tileRow) * tiles.across;
-        for (std::int32_t tile = 0; tile < tiles.across; ++tile) {
-            const std::int32_t first = tile * size;
-            const std::int32_t last = std::min(width, first + size);
-            std::uint8_t seen = 0;
-            for (std::int32_t x = first; x < last; ++x) seen |= changes[static_cast<std::size_t>(x)];
-            flags[tile] = (seen & sideBits) != 0 ? 1 : 0;
-        }
-    }
-    // A pixel reach away from a marked one lies at most this many tiles away.
-    const std::int32_t spread = (reach + size - 1) / size;
-    std::vector<std::uint8_t> copy;
-    for (std::int32_t row = 0; row < tiles.down; ++row) {
-        std::uint8_t* flags = tiles.nearOutline.data() + static_cast<std::size_t>(row) * tiles.across;
-        SpreadFlags(flags, tiles.across, 1, spread, copy);
-    }
-    for (std::int32_t column = 0; column < tiles.across; ++column) {
-        SpreadFlags(tiles.nearOutline.data() + column, tiles.down, tiles.across, spread, copy);
-    }
+#if defined(__SSE2__)
+    FindOutlineTilesWith(MarkChangedTilesByVectors, mask, width, height, sideBits, reach, tiles);
+#else
+    FindOutlineTilesWith(MarkChangedTilesByRows, mask, width, height, sideBits, reach, tiles);
+#endif
+}
+
+void FindOutlineTilesPortably(const std::uint8_t* mask, std::int32_t width, std::int32_t height,
+                              std::uint8_t sideBits, std::int32_t reach, OutlineTiles& tiles) {
+    FindOutlineTilesWith(MarkChangedTilesByRows, mask, width, height, sideBits, reach, tiles);
 }
 
 void CopyFarTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::uint8_t* target, std::int32_t width,

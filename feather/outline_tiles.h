@@ -24,6 +24,11 @@ struct OutlineTiles {
 void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::uint8_t sideBits,
                       std::int32_t reach, OutlineTiles& tiles);
 
+// The same tiles by the plain code that FindOutlineTiles uses where SSE2
+// is not available (the 32-bit Windows build): for tests of both.
+void FindOutlineTilesPortably(const std::uint8_t* mask, std::int32_t width, std::int32_t height,
+                              std::uint8_t sideBits, std::int32_t reach, OutlineTiles& tiles);
+
 // Calls visit(first, end) for each run of tiles whose flag is flag: 1 near
 // the outline, 0 far from it; in tile units, among count tiles stride apart starting at flags:
 // a row of tiles (stride 1) or a column of them (stride across).

@@ -69,8 +69,7 @@ struct RevealInstance {
     bool reverse = false;
     double softEdge = 0.0;
     RendererChoice renderer = RendererChoice::Automatic;
-    std::vector<std::uint8_t> mask;
-    std::vector<std::uint8_t> featheredMask;
+    std::vector<std::uint8_t> mask;  // feathered in place for a soft edge
     std::vector<std::uint8_t> featherScratch;
     std::vector<std::uint32_t> columnSums;
     // Held for a whole frame: with its threads property set, MLT calls one
@@ -181,7 +180,6 @@ REVEAL_FREI0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned i
         instance->height = static_cast<std::int32_t>(height);
         const std::size_t pixels = std::size_t(width) * std::size_t(height);
         instance->mask.resize(pixels);
-        instance->featheredMask.resize(pixels);
         instance->featherScratch.resize(pixels);
         instance->columnSums.resize(width);
         return instance;
@@ -250,13 +248,11 @@ REVEAL_FREI0R_EXPORT void f0r_update2(f0r_instance_t handle, double time, const 
                                     instance.reverse,
                                     instance.renderer};
     BuildScreenMask(request, instance.mask.data());
-    const std::uint8_t* weights = instance.mask.data();
     const std::int32_t radius = FeatherRadius(instance.softEdge, instance.width, instance.height);
     if (radius > 0) {
-        FeatherMask(instance.mask.data(), instance.featheredMask.data(), instance.featherScratch.data(),
+        FeatherMask(instance.mask.data(), instance.mask.data(), instance.featherScratch.data(),
                     instance.columnSums.data(), instance.width, instance.height, radius);
-        weights = instance.featheredMask.data();
     }
     MixByWeight(reinterpret_cast<const std::uint8_t*>(inframe1), reinterpret_cast<const std::uint8_t*>(inframe2),
-                weights, reinterpret_cast<std::uint8_t*>(outframe), instance.width, instance.height);
+                instance.mask.data(), reinterpret_cast<std::uint8_t*>(outframe), instance.width, instance.height);
 }

@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::size_t kRgbaBytes = 4;
@@ -10,7 +14,9 @@ constexpr std::size_t kYuv422Bytes = 2;
 
 // (outgoing * weight + incoming * (255 - weight) + 127) / 255: the sum is at
 // most 65152, and for every x up to there x / 255 is (x + 1 + x / 256) / 256,
-// so the whole mix stays in 16 bits and runs on vectors.
+// so the whole mix stays in 16 bits and runs on vectors. Weight 0xFF gives
+// the outgoing byte and 0x00 the incoming one exactly, so a mixed chunk may
+// hold full weights too.
 inline std::uint8_t MixByte(std::uint32_t outgoing, std::uint32_t incoming, std::uint32_t weight) {
     const std::uint16_t sum = static_cast<std::uint16_t>(outgoing * weight + incoming * (255u - weight) + 127u);
     return static_cast<std::uint8_t>((sum + 1u + (sum >> 8)) >> 8);
@@ -18,91 +24,91 @@ inline std::uint8_t MixByte(std::uint32_t outgoing, std::uint32_t incoming, std:
 
 inline bool FullWeight(std::uint8_t weight) { return weight == 0x00 || weight == 0xFF; }
 
-// The first column at or after from whose weight is not weight: 32 at a
-// time while they all are (most of a hard edge's rows are one long run),
-// then eight, then one.
-std::int32_t EndOfEqualRun(const std::uint8_t* row, std::int32_t from, std::int32_t width, std::uint8_t weight) {
+// A row is taken in chunks of this many pixels (an even count, so 4:2:2
+// pairs stay whole): a chunk whose weights are all one full weight is kept
+// or copied, with its neighbours of the same weight, and any other chunk is
+// mixed byte by byte in one flat loop of fixed length.
+constexpr std::int32_t kChunkPixels = 32;
+
+// Whether the chunk's weights all equal weight.
+inline bool ChunkAllOf(const std::uint8_t* weights, std::uint8_t weight) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(weight));
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 16));
+    return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, wanted), _mm_cmpeq_epi8(second, wanted))) == 0xFFFF;
+#else
     const std::uint64_t eight = 0x0101010101010101ull * weight;
-    std::int32_t at = from;
-    while (at + 32 <= width) {
-        std::uint64_t first, second, third, fourth;
-        std::memcpy(&first, row + at, 8);
-        std::memcpy(&second, row + at + 8, 8);
-        std::memcpy(&third, row + at + 16, 8);
-        std::memcpy(&fourth, row + at + 24, 8);
-        if (((first ^ eight) | (second ^ eight) | (third ^ eight) | (fourth ^ eight)) != 0) break;
-        at += 32;
-    }
-    while (at + 8 <= width) {
+    std::uint64_t differ = 0;
+    for (std::int32_t k = 0; k < kChunkPixels; k += 8) {
         std::uint64_t here;
-        std::memcpy(&here, row + at, 8);
-        if (here != eight) break;
-        at += 8;
+        std::memcpy(&here, weights + k, 8);
+        differ |= here ^ eight;
     }
-    while (at < width && row[at] == weight) ++at;
-    return at;
+    return differ == 0;
+#endif
 }
 
-std::int32_t EndOfPartialRun(const std::uint8_t* row, std::int32_t from, std::int32_t width) {
-    std::int32_t at = from;
-    while (at < width && !FullWeight(row[at])) ++at;
-    return at;
+static_assert(kChunkPixels == 32, "ChunkAllOf compares 32 weights");
+
+// count bytes, all under one full weight: kept or copied.
+void KeepOrCopy(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming, std::size_t count,
+                std::uint8_t weight) {
+    if (weight == 0x00) std::memcpy(outgoing, incoming, count);
 }
 
-// count bytes, all under one weight.
-void MixUnderWeight(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming, std::size_t count,
-                    std::uint8_t weight) {
-    if (weight == 0xFF) return;
-    if (weight == 0x00) {
-        std::memcpy(outgoing, incoming, count);
-        return;
+// Walks one row of width pixels in chunks: runs of whole chunks of one full
+// weight go to KeepOrCopy, every other chunk to mixChunk(first pixel), and
+// the pixels after the last whole chunk to mixRest(first pixel).
+template <typename MixChunk, typename MixRest>
+void WalkRow(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
+             const std::uint8_t* __restrict weights, std::int32_t width, std::size_t pixelBytes,
+             MixChunk mixChunk, MixRest mixRest) {
+    const std::int32_t chunkedWidth = width - width % kChunkPixels;
+    std::int32_t at = 0;
+    while (at < chunkedWidth) {
+        const std::uint8_t weight = weights[at];
+        if (!FullWeight(weight) || !ChunkAllOf(weights + at, weight)) {
+            mixChunk(at);
+            at += kChunkPixels;
+            continue;
+        }
+        std::int32_t end = at + kChunkPixels;
+        while (end < chunkedWidth && ChunkAllOf(weights + end, weight)) end += kChunkPixels;
+        KeepOrCopy(outgoing + at * pixelBytes, incoming + at * pixelBytes, std::size_t(end - at) * pixelBytes,
+                   weight);
+        at = end;
     }
-    for (std::size_t k = 0; k < count; ++k) outgoing[k] = MixByte(outgoing[k], incoming[k], weight);
+    if (at < width) mixRest(at);
 }
 
-const std::uint8_t* MaskRowOf(const MixBand& band, std::int32_t pictureRow) {
-    return band.mask + std::size_t(band.height - 1 - pictureRow) * std::size_t(band.width);
-}
-
-constexpr std::size_t kBlockPixels = 16;
-
-// count pixels of RGBA under their own partial weights: in blocks whose
-// weights are first spread to every byte of their pixel, so that the mix
-// is one flat loop over bytes of a fixed length.
-void MixRgbaPartialRun(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
-                       const std::uint8_t* __restrict weights, std::size_t count) {
+// count pixels of RGBA under their own weights, their weights first spread
+// to every byte of their pixel, kChunkPixels at a time.
+void MixRgbaPixels(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
+                   const std::uint8_t* __restrict weights, std::size_t count) {
     std::size_t pixel = 0;
-    for (; pixel + kBlockPixels <= count; pixel += kBlockPixels) {
-        std::uint8_t spread[kBlockPixels * kRgbaBytes];
-        for (std::size_t p = 0; p < kBlockPixels; ++p) {
+    for (; pixel + kChunkPixels <= count; pixel += kChunkPixels) {
+        std::uint8_t spread[kChunkPixels * kRgbaBytes];
+        for (std::size_t p = 0; p < kChunkPixels; ++p) {
             const std::uint32_t four = weights[pixel + p] * 0x01010101u;
             std::memcpy(spread + p * kRgbaBytes, &four, kRgbaBytes);
         }
         std::uint8_t* out = outgoing + pixel * kRgbaBytes;
         const std::uint8_t* in = incoming + pixel * kRgbaBytes;
-        for (std::size_t k = 0; k < kBlockPixels * kRgbaBytes; ++k) out[k] = MixByte(out[k], in[k], spread[k]);
+        for (std::size_t k = 0; k < kChunkPixels * kRgbaBytes; ++k) out[k] = MixByte(out[k], in[k], spread[k]);
     }
     for (std::size_t k = pixel * kRgbaBytes; k < count * kRgbaBytes; ++k)
         outgoing[k] = MixByte(outgoing[k], incoming[k], weights[k / kRgbaBytes]);
 }
 
-// One picture row of RGBA: runs of one full weight are kept or copied whole,
-// runs of partial weights are mixed pixel by pixel.
 void MixRgbaRow(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
                 const std::uint8_t* __restrict weights, std::int32_t width) {
-    std::int32_t at = 0;
-    while (at < width) {
-        const std::uint8_t weight = weights[at];
-        if (FullWeight(weight)) {
-            const std::int32_t end = EndOfEqualRun(weights, at, width, weight);
-            MixUnderWeight(outgoing + at * kRgbaBytes, incoming + at * kRgbaBytes, (end - at) * kRgbaBytes, weight);
-            at = end;
-            continue;
-        }
-        const std::int32_t end = EndOfPartialRun(weights, at, width);
-        MixRgbaPartialRun(outgoing + at * kRgbaBytes, incoming + at * kRgbaBytes, weights + at, std::size_t(end - at));
-        at = end;
-    }
+    auto mixFrom = [&](std::int32_t at, std::int32_t count) {
+        MixRgbaPixels(outgoing + at * kRgbaBytes, incoming + at * kRgbaBytes, weights + at, std::size_t(count));
+    };
+    WalkRow(
+        outgoing, incoming, weights, width, kRgbaBytes, [&](std::int32_t at) { mixFrom(at, kChunkPixels); },
+        [&](std::int32_t at) { mixFrom(at, width - at); });
 }
 
 // The four byte weights of a 4:2:2 pair: Y0, its chroma, Y1, its chroma.
@@ -114,19 +120,20 @@ inline void SpreadPair(const std::uint8_t* weights, std::uint8_t* spread) {
     spread[3] = pair;
 }
 
-// pairs whole 4:2:2 pairs under their own weights, in blocks spread to
-// their bytes first as for RGBA.
-void MixYuv422PartialPairs(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
-                           const std::uint8_t* __restrict weights, std::size_t pairs) {
-    constexpr std::size_t kBlockPairs = kBlockPixels / 2;
-    constexpr std::size_t kPairBytes = 2 * kYuv422Bytes;
+constexpr std::size_t kPairBytes = 2 * kYuv422Bytes;
+
+// pairs whole 4:2:2 pairs under their own weights, spread to their bytes
+// first as for RGBA, a chunk at a time.
+void MixYuv422Pairs(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
+                    const std::uint8_t* __restrict weights, std::size_t pairs) {
+    constexpr std::size_t kChunkPairs = kChunkPixels / 2;
     std::size_t pair = 0;
-    for (; pair + kBlockPairs <= pairs; pair += kBlockPairs) {
-        std::uint8_t spread[kBlockPairs * kPairBytes];
-        for (std::size_t p = 0; p < kBlockPairs; ++p) SpreadPair(weights + 2 * (pair + p), spread + p * kPairBytes);
+    for (; pair + kChunkPairs <= pairs; pair += kChunkPairs) {
+        std::uint8_t spread[kChunkPairs * kPairBytes];
+        for (std::size_t p = 0; p < kChunkPairs; ++p) SpreadPair(weights + 2 * (pair + p), spread + p * kPairBytes);
         std::uint8_t* out = outgoing + pair * kPairBytes;
         const std::uint8_t* in = incoming + pair * kPairBytes;
-        for (std::size_t k = 0; k < kBlockPairs * kPairBytes; ++k) out[k] = MixByte(out[k], in[k], spread[k]);
+        for (std::size_t k = 0; k < kChunkPairs * kPairBytes; ++k) out[k] = MixByte(out[k], in[k], spread[k]);
     }
     for (; pair < pairs; ++pair) {
         std::uint8_t spread[kPairBytes];
@@ -137,38 +144,30 @@ void MixYuv422PartialPairs(std::uint8_t* __restrict outgoing, const std::uint8_t
     }
 }
 
-// A pair whose two pixels share one full weight: kept or copied whole.
-inline bool FullPair(const std::uint8_t* weights) { return FullWeight(weights[0]) && weights[0] == weights[1]; }
-
-// One picture row of YUV 4:2:2. Runs of pairs whose four bytes share one
-// full weight are kept or copied whole; the pairs between them are mixed
-// under their own weights, and the lone last pixel of an odd width under
+// One picture row of YUV 4:2:2; the lone last pixel of an odd width takes
 // its own weight for both its bytes.
 void MixYuv422Row(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
                   const std::uint8_t* __restrict weights, std::int32_t width) {
-    const std::int32_t pairedWidth = width & ~1;
-    std::int32_t at = 0;  // always even: the first pixel of a pair
-    while (at < pairedWidth) {
-        const std::uint8_t weight = weights[at];
-        if (FullPair(weights + at)) {
-            const std::int32_t end = at + ((EndOfEqualRun(weights, at, pairedWidth, weight) - at) & ~1);
-            MixUnderWeight(outgoing + at * kYuv422Bytes, incoming + at * kYuv422Bytes,
-                           std::size_t(end - at) * kYuv422Bytes, weight);
-            at = end;
-            continue;
-        }
-        std::int32_t end = at + 2;
-        while (end < pairedWidth && !FullPair(weights + end)) end += 2;
-        MixYuv422PartialPairs(outgoing + at * kYuv422Bytes, incoming + at * kYuv422Bytes, weights + at,
-                              std::size_t(end - at) / 2);
-        at = end;
-    }
-    if (pairedWidth < width) {
-        std::uint8_t* out = outgoing + pairedWidth * kYuv422Bytes;
-        const std::uint8_t* in = incoming + pairedWidth * kYuv422Bytes;
-        out[0] = MixByte(out[0], in[0], weights[pairedWidth]);
-        out[1] = MixByte(out[1], in[1], weights[pairedWidth]);
-    }
+    auto mixPairsFrom = [&](std::int32_t at, std::int32_t pixels) {
+        MixYuv422Pairs(outgoing + at * kYuv422Bytes, incoming + at * kYuv422Bytes, weights + at,
+                       std::size_t(pixels) / 2);
+    };
+    WalkRow(
+        outgoing, incoming, weights, width, kYuv422Bytes, [&](std::int32_t at) { mixPairsFrom(at, kChunkPixels); },
+        [&](std::int32_t at) {
+            mixPairsFrom(at, width - at);
+            if (width % 2 != 0) {
+                const std::int32_t last = width - 1;
+                std::uint8_t* out = outgoing + last * kYuv422Bytes;
+                const std::uint8_t* in = incoming + last * kYuv422Bytes;
+                out[0] = MixByte(out[0], in[0], weights[last]);
+                out[1] = MixByte(out[1], in[1], weights[last]);
+            }
+        });
+}
+
+const std::uint8_t* MaskRowOf(const MixBand& band, std::int32_t pictureRow) {
+    return band.mask + std::size_t(band.height - 1 - pictureRow) * std::size_t(band.width);
 }
 
 }  // namespace

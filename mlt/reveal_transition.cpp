@@ -95,60 +95,59 @@ int MixOneBand(int id, int index, int jobs, void* cookie) {
 }
 
 // Mixes the picture rows that mask rows [firstRow, endRow) weigh (mask rows
-// are bottom-up), as soon as the kernel has written them.
-void MixRowsWritten(void* cookie, std::int32_t firstRow, std::int32_t endRow) {
-    const BandJob& job = *static_cast<const BandJob*>(cookie);
+// are bottom-up).
+void MixRowsOfMask(const BandJob& job, std::int32_t firstRow, std::int32_t endRow) {
     MixBand band = job.frame;
     band.firstRow = band.height - endRow;
     band.endRow = band.height - firstRow;
     job.mix(band);
 }
 
-// One band of the mask's rows on the slice pool, in whole row blocks, on
-// its own copy of the prepared mask (the FPU kernel works on it) and under
-// the frame's floating-point state, which a pool thread does not have. With
-// a mix given, the band mixes each group of rows the kernel writes while
-// that part of the mask is still in the cache: a hard edge needs one pass
-// over the pool.
+// One job's rows of the mask on the slice pool: the rows fall into twice
+// as many chunks of whole row blocks as there are jobs, and job k takes
+// chunk k and its mirror from the bottom, so that the busy rows about a
+// centred shape spread evenly. Each job works on its own copy of the
+// prepared mask (the FPU kernel works on it) and under the frame's
+// floating-point state, which a pool thread does not have. With a mix
+// given, the job then mixes the picture rows its mask rows weigh: a hard
+// edge needs one pass over the pool.
 struct MaskBandJob {
     const PreparedMask* prepared;
     std::uint8_t* mask;
     std::int32_t height;
-    BandJob* mix;  // null: the mask alone
+    const BandJob* mix;  // null: the mask alone
 };
 
 int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
     (void)id;
     const MaskBandJob& job = *static_cast<const MaskBandJob*>(cookie);
     const int blocks = (job.height + kMaskRowBlock - 1) / kMaskRowBlock;
-    int start = 0;
-    const int count = mlt_slices_size_slice(jobs, index, blocks, &start);
-    if (count <= 0) return 0;
-    const std::int32_t first = start * kMaskRowBlock;
-    const std::int32_t end = std::min(job.height, (start + count) * kMaskRowBlock);
     // The mix under this state too: it only mixes integers.
     [[maybe_unused]] const FloatingPointStateScope floatingPointState;
     PreparedMask own = *job.prepared;
-    const MaskRowSink sink{MixRowsWritten, job.mix};
-    own.kernel.writeRows(own, job.mask, first, end, job.mix ? &sink : nullptr);
+    const int chunks = 2 * jobs;
+    for (const int chunk : {index, chunks - 1 - index}) {
+        int start = 0;
+        const int count = mlt_slices_size_slice(chunks, chunk, blocks, &start);
+        if (count <= 0) continue;
+        const std::int32_t first = start * kMaskRowBlock;
+        const std::int32_t end = std::min(job.height, (start + count) * kMaskRowBlock);
+        own.kernel.writeRows(own, job.mask, first, end);
+        if (job.mix) MixRowsOfMask(*job.mix, first, end);
+    }
     return 0;
 }
 
 // The whole frame's mask, once: in bands of rows on the pool when there are
-// several, else on this thread; with mix given, each group of rows is mixed
-// as soon as it is written, on the thread that wrote it. True when mixed.
+// several, each band then mixing its rows when mix is given, else on this
+// thread. True when mixed.
 bool WriteFrameMask(const MaskKernel& kernel, const MaskRequest& request, std::int32_t bands, std::uint8_t* mask,
-                    BandJob* mix) {
+                    const BandJob* mix) {
     PreparedMask prepared = PrepareMask(kernel, request);
     const std::int32_t blocks = (request.height + kMaskRowBlock - 1) / kMaskRowBlock;
-    if (kernel.writeRows == nullptr) {
+    if (kernel.writeRows == nullptr || bands <= 1 || blocks <= 1) {
         WritePreparedMask(prepared, mask);
         return false;
-    }
-    if (bands <= 1 || blocks <= 1) {
-        const MaskRowSink sink{MixRowsWritten, mix};
-        kernel.writeRows(prepared, mask, 0, request.height, mix ? &sink : nullptr);
-        return mix != nullptr;
     }
     MaskBandJob job{&prepared, mask, request.height, mix};
     mlt_slices_run_normal(std::min(bands, blocks), WriteOneMaskBand, &job);
@@ -175,23 +174,22 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     const std::int32_t poolSize = settings.threads == 0 ? mlt_slices_count_normal() : 1;
     const std::int32_t bands = BandCountOf(settings.threads, poolSize, height);
     const std::int32_t radius = FeatherRadius(settings.softEdge, width, height);
-    PoolBlock feathered(radius > 0 ? pixels : 0), scratch(radius > 0 ? pixels : 0),
-        columnSums(radius > 0 ? std::size_t(width) * sizeof(std::uint32_t) : 0);
-    if (radius > 0 && (!feathered.data || !scratch.data || !columnSums.data)) return false;
+    PoolBlock scratch(radius > 0 ? pixels : 0), columnSums(radius > 0 ? std::size_t(width) * sizeof(std::uint32_t) : 0);
+    if (radius > 0 && (!scratch.data || !columnSums.data)) return false;
 
-    const std::uint8_t* weights = radius > 0 ? feathered.bytes() : mask.bytes();
-    BandJob job{{outgoing, incoming, weights, width, height, 0, height},
+    BandJob job{{outgoing, incoming, mask.bytes(), width, height, 0, height},
                 format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band};
     const MaskRequest request{width, height, progress, settings.centreX, settings.centreY, settings.reverse};
-    // A hard edge is mixed by the mask's own bands; a soft edge needs the
-    // whole mask first, for the feather.
+    // In bands, a hard edge is mixed by the mask's own bands; a soft edge
+    // needs the whole mask first, for the feather.
     if (WriteFrameMask(MaskKernelOf(settings.renderer, Evaluation::Fast), request, bands, mask.bytes(),
                        radius > 0 ? nullptr : &job))
         return true;
     if (radius > 0) {
-        // The mask's rows are bottom-up; a box average does not mind.
-        FeatherMask(mask.bytes(), feathered.bytes(), scratch.bytes(), static_cast<std::uint32_t*>(columnSums.data),
-                    width, height, radius);
+        // In place: the bytes far from the outline stay as they are. The
+        // mask's rows are bottom-up; a box average does not mind.
+        FeatherMask(mask.bytes(), mask.bytes(), scratch.bytes(), static_cast<std::uint32_t*>(columnSums.data), width,
+                    height, radius);
     }
     if (bands == 1 || radius > 0) {
         job.mix(job.frame);

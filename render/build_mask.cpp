@@ -12,6 +12,7 @@ PreparedMask PrepareMask(const MaskKernel& kernel, const MaskRequest& request) {
         // Sets the knot count as well.
         LoadCurveWorkKnots(prepared.curves);
     }
+    if (kernel.prepare) kernel.prepare(prepared);
     return prepared;
 }
 

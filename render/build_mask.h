@@ -5,17 +5,26 @@
 
 #include <cstdint>
 
+#include "render/mask_fpu.h"
 #include "render/mask_kernel.h"
 #include "render/mask_request.h"
+#include "render/mask_sse.h"
+#include "render/outline_limits.h"
 #include "render/reveal_frame.h"
 #include "shape/curve_double.h"
 
 // A mask with its curves ready: the frame's quantities, the knot count set
-// and, on the FPU path, the working knots loaded into its own state.
+// and, on the FPU path, the working knots loaded into its own state; for
+// the fast kernels also their renderer's setup of the frame (its late
+// minimum takes a curve value per column) and the outline limits, which
+// every band of rows then shares.
 struct PreparedMask {
     MaskKernel kernel;
     RevealFrame frame;
     CurveWorkState curves;
+    SseMaskSetup sseSetup;  // the fast SSE kernel's
+    FpuMaskSetup fpuSetup;  // the fast FPU kernel's
+    OutlineLimits limits;
 };
 
 PreparedMask PrepareMask(const MaskKernel& kernel, const MaskRequest& request);

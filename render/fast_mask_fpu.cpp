@@ -18,6 +18,32 @@ ShapeBand FpuShapeBand(const FpuMaskSetup& setup) {
                      setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
 }
 
+// Rows [firstRow, endRow) on the frame's setup and limits.
+void WriteFastFpuRowsOn(const RevealFrame& frame, const FpuMaskSetup& setup, CurveWorkState& state,
+                        const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
+    const std::int32_t width = frame.width;
+    const std::int32_t height = frame.height;
+    // A single column or row divides by zero: every distance is not a number
+    // or infinite, and every pixel outside.
+    if (width == 1 || height == 1) {
+        std::memset(mask + std::size_t(firstRow) * std::size_t(width), setup.outsideValue,
+                    std::size_t(width) * std::size_t(endRow - firstRow));
+        return;
+    }
+    WriteMaskByStrips(
+        width, firstRow, endRow, limits, setup.insideValue, setup.outsideValue,
+        [&](std::int32_t first, std::int32_t count, float* x) {
+            for (std::int32_t k = 0; k < count; ++k) x[k] = static_cast<float>(FpuColumnX(setup, first + k));
+        },
+        [&](std::int32_t i) { return FpuRowY(setup, i); },
+        [&](std::int32_t i, std::int32_t j, float) {
+            const double y = FpuRowY(setup, i);
+            const double x = FpuColumnX(setup, j);
+            return FpuPixelByte(setup, state, x, y * y, RevealAngle(x, y, kDoubleAngleConstants));
+        },
+        mask);
+}
+
 }  // namespace
 
 void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std::uint8_t* mask) {
@@ -25,49 +51,28 @@ void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std
 }
 
 void BuildFastRevealMaskFpuRows(const RevealFrame& frame, CurveWorkState& state, std::int32_t firstRow,
-                                std::int32_t endRow, std::uint8_t* mask, const MaskRowSink* sink) {
+                                std::int32_t endRow, std::uint8_t* mask) {
     const FpuMaskSetup setup = SetupFpuMask(frame, state);
-    const std::int32_t width = frame.width;
-    const std::int32_t height = frame.height;
-    // A single column or row divides by zero: every distance is not a number
-    // or infinite, and every pixel outside.
-    if (width == 1 || height == 1) {
-        WriteRowsToSink(firstRow, endRow, sink, [&](std::int32_t first, std::int32_t end) {
-            std::memset(mask + std::size_t(first) * std::size_t(width), setup.outsideValue,
-                        std::size_t(width) * std::size_t(end - first));
-        });
-        return;
-    }
     OutlineLimits limits;
     ComputeOutlineLimits(FpuShapeBand(setup), limits);
-
-    WriteRowsToSink(firstRow, endRow, sink, [&](std::int32_t firstOfGroup, std::int32_t endOfGroup) {
-        WriteMaskByStrips(
-            width, firstOfGroup, endOfGroup, limits, setup.insideValue, setup.outsideValue,
-            [&](std::int32_t first, std::int32_t count, float* x) {
-                for (std::int32_t k = 0; k < count; ++k) x[k] = static_cast<float>(FpuColumnX(setup, first + k));
-            },
-            [&](std::int32_t i) { return FpuRowY(setup, i); },
-            [&](std::int32_t i, std::int32_t j, float) {
-                const double y = FpuRowY(setup, i);
-                const double x = FpuColumnX(setup, j);
-                return FpuPixelByte(setup, state, x, y * y, RevealAngle(x, y, kDoubleAngleConstants));
-            },
-            mask);
-    });
+    WriteFastFpuRowsOn(frame, setup, state, limits, firstRow, endRow, mask);
 }
 
 namespace {
 
-void WriteFastFpu(PreparedMask& prepared, std::uint8_t* mask) {
-    BuildFastRevealMaskFpu(prepared.frame, prepared.curves, mask);
+void PrepareFastFpu(PreparedMask& prepared) {
+    prepared.fpuSetup = SetupFpuMask(prepared.frame, prepared.curves);
+    ComputeOutlineLimits(FpuShapeBand(prepared.fpuSetup), prepared.limits);
 }
 
-void WriteFastFpuRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow,
-                      const MaskRowSink* sink) {
-    BuildFastRevealMaskFpuRows(prepared.frame, prepared.curves, firstRow, endRow, mask, sink);
+void WriteFastFpuRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
+    WriteFastFpuRowsOn(prepared.frame, prepared.fpuSetup, prepared.curves, prepared.limits, firstRow, endRow, mask);
+}
+
+void WriteFastFpu(PreparedMask& prepared, std::uint8_t* mask) {
+    WriteFastFpuRows(prepared, mask, 0, prepared.frame.height);
 }
 
 }  // namespace
 
-const MaskKernel kFastFpuKernel{Renderer::Fpu, Evaluation::Fast, WriteFastFpu, WriteFastFpuRows};
+const MaskKernel kFastFpuKernel{Renderer::Fpu, Evaluation::Fast, PrepareFastFpu, WriteFastFpu, WriteFastFpuRows};

@@ -13,7 +13,6 @@
 void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std::uint8_t* mask);
 // Only rows [firstRow, endRow) of the same mask, firstRow a multiple of 16
 // (mask is still the whole mask's first byte). The state is worked on, so
-// calls at the same time each need a copy of it. With a sink, in the
-// groups mask_kernel.h names.
+// calls at the same time each need a copy of it.
 void BuildFastRevealMaskFpuRows(const RevealFrame& frame, CurveWorkState& state, std::int32_t firstRow,
-                                std::int32_t endRow, std::uint8_t* mask, const MaskRowSink* sink = nullptr);
+                                std::int32_t endRow, std::uint8_t* mask);

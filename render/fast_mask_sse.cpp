@@ -18,6 +18,37 @@ ShapeBand SseShapeBand(const SseMaskSetup& setup) {
                      kSingleAngleConstants};
 }
 
+// Rows [firstRow, endRow) on the frame's limits.
+void WriteFastSseRowsOn(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+                        const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
+    const std::int32_t width = frame.width;
+    const std::int32_t height = frame.height;
+    // A single column or row divides by zero: every distance is not a number
+    // or infinite, and every pixel outside.
+    if (width == 1 || height == 1) {
+        std::memset(mask + std::size_t(firstRow) * std::size_t(width), setup.outsideValue,
+                    std::size_t(width) * std::size_t(endRow - firstRow));
+        return;
+    }
+    float runningX = static_cast<float>(setup.xStart);
+    WriteMaskByStrips(
+        width, firstRow, endRow, limits, setup.insideValue, setup.outsideValue,
+        // The same running sum on every row, as the per-pixel evaluation forms it.
+        [&](std::int32_t, std::int32_t count, float* x) {
+            for (std::int32_t k = 0; k < count; ++k) {
+                x[k] = runningX;
+                runningX = static_cast<float>(double(runningX) + setup.xStep);
+            }
+        },
+        [&](std::int32_t i) { return SseRowY(setup, i); },
+        [&](std::int32_t i, std::int32_t, float x) {
+            const double y = SseRowY(setup, i);
+            const float ySquared = static_cast<float>(y * y);
+            return decide(setup, x, ySquared, RevealAngle(x, y, kSingleAngleConstants));
+        },
+        mask);
+}
+
 }  // namespace
 
 void BuildFastRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask) {
@@ -25,8 +56,8 @@ void BuildFastRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask) {
 }
 
 void BuildFastRevealMaskSseRows(const RevealFrame& frame, std::int32_t firstRow, std::int32_t endRow,
-                                std::uint8_t* mask, const MaskRowSink* sink) {
-    BuildFastRevealMaskSseWith(frame, SetupSseMask(frame), SsePixelByte, firstRow, endRow, mask, sink);
+                                std::uint8_t* mask) {
+    BuildFastRevealMaskSseWith(frame, SetupSseMask(frame), SsePixelByte, firstRow, endRow, mask);
 }
 
 void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
@@ -35,52 +66,27 @@ void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& se
 }
 
 void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                                std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask,
-                                const MaskRowSink* sink) {
-    const std::int32_t width = frame.width;
-    const std::int32_t height = frame.height;
-    // A single column or row divides by zero: every distance is not a number
-    // or infinite, and every pixel outside.
-    if (width == 1 || height == 1) {
-        WriteRowsToSink(firstRow, endRow, sink, [&](std::int32_t first, std::int32_t end) {
-            std::memset(mask + std::size_t(first) * std::size_t(width), setup.outsideValue,
-                        std::size_t(width) * std::size_t(end - first));
-        });
-        return;
-    }
+                                std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
     OutlineLimits limits;
     ComputeOutlineLimits(SseShapeBand(setup), limits);
-
-    WriteRowsToSink(firstRow, endRow, sink, [&](std::int32_t first, std::int32_t end) {
-        float runningX = static_cast<float>(setup.xStart);
-        WriteMaskByStrips(
-            width, first, end, limits, setup.insideValue, setup.outsideValue,
-            // The same running sum on every row, as the per-pixel evaluation forms it.
-            [&](std::int32_t, std::int32_t count, float* x) {
-                for (std::int32_t k = 0; k < count; ++k) {
-                    x[k] = runningX;
-                    runningX = static_cast<float>(double(runningX) + setup.xStep);
-                }
-            },
-            [&](std::int32_t i) { return SseRowY(setup, i); },
-            [&](std::int32_t i, std::int32_t, float x) {
-                const double y = SseRowY(setup, i);
-                const float ySquared = static_cast<float>(y * y);
-                return decide(setup, x, ySquared, RevealAngle(x, y, kSingleAngleConstants));
-            },
-            mask);
-    });
+    WriteFastSseRowsOn(frame, setup, decide, limits, firstRow, endRow, mask);
 }
 
 namespace {
 
-void WriteFastSse(PreparedMask& prepared, std::uint8_t* mask) { BuildFastRevealMaskSse(prepared.frame, mask); }
+void PrepareFastSse(PreparedMask& prepared) {
+    prepared.sseSetup = SetupSseMask(prepared.frame);
+    ComputeOutlineLimits(SseShapeBand(prepared.sseSetup), prepared.limits);
+}
 
-void WriteFastSseRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow,
-                      const MaskRowSink* sink) {
-    BuildFastRevealMaskSseRows(prepared.frame, firstRow, endRow, mask, sink);
+void WriteFastSseRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
+    WriteFastSseRowsOn(prepared.frame, prepared.sseSetup, SsePixelByte, prepared.limits, firstRow, endRow, mask);
+}
+
+void WriteFastSse(PreparedMask& prepared, std::uint8_t* mask) {
+    WriteFastSseRows(prepared, mask, 0, prepared.frame.height);
 }
 
 }  // namespace
 
-const MaskKernel kFastSseKernel{Renderer::Sse, Evaluation::Fast, WriteFastSse, WriteFastSseRows};
+const MaskKernel kFastSseKernel{Renderer::Sse, Evaluation::Fast, PrepareFastSse, WriteFastSse, WriteFastSseRows};

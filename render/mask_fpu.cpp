@@ -77,4 +77,4 @@ void WritePerPixelFpu(PreparedMask& prepared, std::uint8_t* mask) {
 
 }  // namespace
 
-const MaskKernel kPerPixelFpuKernel{Renderer::Fpu, Evaluation::PerPixel, WritePerPixelFpu, nullptr};
+const MaskKernel kPerPixelFpuKernel{Renderer::Fpu, Evaluation::PerPixel, nullptr, WritePerPixelFpu, nullptr};

@@ -14,37 +14,26 @@ enum class Evaluation { Fast, PerPixel };
 
 struct PreparedMask;
 
-// Told of each group of rows as soon as a fast kernel has written it, while
-// those mask rows are still in the cache: a caller that reads the mask right
-// away (a mix) then reads it from there rather than from memory.
-struct MaskRowSink {
-    void (*rowsWritten)(void* cookie, std::int32_t firstRow, std::int32_t endRow);
-    void* cookie;
-};
-
 struct MaskKernel {
     Renderer renderer;
     Evaluation evaluation;
+    // The fast kernels' work once per frame, before any rows are written:
+    // the outline limits into the prepared mask. Null for the per-pixel
+    // kernels.
+    void (*prepare)(PreparedMask& prepared);
     // Writes the prepared mask. Reached through the kernel alone, so a caller
     // reaches only the code of the kernels it names: the module's x87 side
     // never reaches the SSE renderer's code.
     void (*write)(PreparedMask& prepared, std::uint8_t* mask);
     // The fast kernels also write rows [firstRow, endRow) alone, firstRow a
     // multiple of kMaskRowBlock, so that bands of one mask can be written at
-    // the same time (each on its own copy of the prepared mask); null for
-    // the per-pixel kernels. With a sink, the rows are written in groups of
-    // kMaskRowGroup (the last one may be shorter), each told to the sink in
-    // order, on one setup of the frame.
-    void (*writeRows)(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow,
-                      const MaskRowSink* sink);
+    // the same time (each on its own copy of the prepared mask), in as many
+    // calls as they like; null for the per-pixel kernels.
+    void (*writeRows)(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow);
 };
 
 // The rows a band of writeRows starts on a multiple of.
 constexpr std::int32_t kMaskRowBlock = 16;
-// Rows of a group told to a sink: at 1080p about 240 KB of mask, which stays
-// in a core's cache until it is read, and few enough groups a frame that
-// the columns' x, formed anew for each group, cost little.
-constexpr std::int32_t kMaskRowGroup = 8 * kMaskRowBlock;
 
 // Each defined beside its kernel's code.
 extern const MaskKernel kFastSseKernel;

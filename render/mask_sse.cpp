@@ -83,4 +83,4 @@ void WritePerPixelSse(PreparedMask& prepared, std::uint8_t* mask) { BuildRevealM
 
 }  // namespace
 
-const MaskKernel kPerPixelSseKernel{Renderer::Sse, Evaluation::PerPixel, WritePerPixelSse, nullptr};
+const MaskKernel kPerPixelSseKernel{Renderer::Sse, Evaluation::PerPixel, nullptr, WritePerPixelSse, nullptr};

@@ -2,8 +2,9 @@
 // wholly inside or outside every possible outline are filled at once. The
 // pixels between them are taken by tiles of 16 x 16: a tile whose distances
 // and directions put it wholly inside or outside the outline is filled; in
-// the others each pixel is decided by its direction bin's limits, and only
-// those near the outline are left to the renderer's exact evaluation.
+// the others each pixel is decided by the tile's limits or else by its own
+// direction bin's, and only those near the outline are left to the
+// renderer's exact evaluation.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,9 @@
 
 constexpr std::int32_t kTileSide = 16;  // rows per band, columns per tile
 // Columns per strip: the kernels keep the x of a strip's columns in a table
-// on the stack and write every row of the frame strip by strip.
-constexpr std::int32_t kStripColumns = 512;
+// on the stack and write every row of the frame strip by strip. Rows up to
+// 2K wide are one strip, so each row's runs are found once.
+constexpr std::int32_t kStripColumns = 2048;
 constexpr std::int32_t kStripTiles = kStripColumns / kTileSide;
 
 // The single-precision x of a strip's columns, non-decreasing.
@@ -33,6 +35,8 @@ struct BandRows {
     std::int32_t firstRow;
     float y[kTileSide];
     float ySquared[kTileSide];
+    float nearestSquare;   // the least and the greatest of ySquared
+    float farthestSquare;
     std::uint8_t* bytes[kTileSide];
 };
 
@@ -58,6 +62,40 @@ std::int32_t FirstColumnWhereNot(std::int32_t from, std::int32_t to, Predicate h
     return from;
 }
 
+// The same, searched outwards from guess, where the turn lay on a
+// neighbouring row: a few tests when it has not moved far.
+template <typename Predicate>
+std::int32_t FirstColumnWhereNotNear(std::int32_t from, std::int32_t to, std::int32_t guess, Predicate holds) {
+    guess = guess < from ? from : (guess > to ? to : guess);
+    std::int32_t low = from;
+    std::int32_t high = to;
+    std::int32_t step = 1;
+    if (guess < to && holds(guess)) {
+        // The turn lies after guess.
+        low = guess + 1;
+        for (std::int32_t probe = low; probe < to; probe = low + step - 1) {
+            if (!holds(probe)) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+            step *= 2;
+        }
+    } else {
+        // At guess or before it.
+        high = guess;
+        for (std::int32_t probe = high - 1; probe >= from; probe = high - step) {
+            if (holds(probe)) {
+                low = probe + 1;
+                break;
+            }
+            high = probe;
+            step *= 2;
+        }
+    }
+    return FirstColumnWhereNot(low, high, holds);
+}
+
 // A row's runs by the limits over every direction: outside before
 // outsideLeftEnd and from outsideRightStart on, inside from insideStart to
 // insideEnd, undecided between.
@@ -71,17 +109,23 @@ struct RowRuns {
 // Left of the centre the squared distance falls with the column, right of it
 // it grows (both x*x and the sum round monotonically), so the runs are
 // outside, undecided, inside, undecided, outside.
-inline RowRuns FindRowRuns(const StripColumns& columns, float ySquared, DistanceLimits all) {
+// The runs of a neighbouring row, when given, are where the search starts.
+inline RowRuns FindRowRuns(const StripColumns& columns, float ySquared, DistanceLimits all,
+                           const RowRuns* neighbour) {
     const float* x = columns.x - columns.first;
     auto surelyOutside = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) > all.outside; };
     auto surelyInside = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) < all.inside; };
     auto notSurelyOutside = [&](std::int32_t j) { return !surelyOutside(j); };
     auto notSurelyInside = [&](std::int32_t j) { return !surelyInside(j); };
+    auto search = [&](std::int32_t from, std::int32_t to, std::int32_t RowRuns::*turn, auto holds) {
+        return neighbour ? FirstColumnWhereNotNear(from, to, neighbour->*turn, holds)
+                         : FirstColumnWhereNot(from, to, holds);
+    };
     RowRuns runs;
-    runs.outsideLeftEnd = FirstColumnWhereNot(columns.first, columns.centre, surelyOutside);
-    runs.outsideRightStart = FirstColumnWhereNot(columns.centre, columns.end, notSurelyOutside);
-    runs.insideStart = FirstColumnWhereNot(runs.outsideLeftEnd, columns.centre, notSurelyInside);
-    runs.insideEnd = FirstColumnWhereNot(columns.centre, runs.outsideRightStart, surelyInside);
+    runs.outsideLeftEnd = search(columns.first, columns.centre, &RowRuns::outsideLeftEnd, surelyOutside);
+    runs.outsideRightStart = search(columns.centre, columns.end, &RowRuns::outsideRightStart, notSurelyOutside);
+    runs.insideStart = search(runs.outsideLeftEnd, columns.centre, &RowRuns::insideStart, notSurelyInside);
+    runs.insideEnd = search(columns.centre, runs.outsideRightStart, &RowRuns::insideEnd, surelyInside);
     return runs;
 }
 
@@ -102,22 +146,19 @@ inline DistanceLimits LimitsOverBins(const OutlineLimits& limits, std::int32_t f
 constexpr std::int32_t kWidestTileBinRange = 2 * kRatioBinsPerOctant;
 
 // Whether every pixel of the tile's columns [from, to) in the band lies
-// surely inside or surely outside. The pixels' squared distances lie between
+// surely inside or surely outside; tileLimits become limits that hold for
+// every pixel of the tile. The pixels' squared distances lie between
 // those of the nearest and the farthest corner; the directions of a
 // rectangle that does not hold the centre lie between those of its corners.
 inline TileVerdict JudgeTile(const StripColumns& columns, const BandRows& band, std::int32_t from,
-                             std::int32_t to, const OutlineLimits& limits) {
+                             std::int32_t to, const OutlineLimits& limits, DistanceLimits& tileLimits) {
     const float* x = columns.x - columns.first;
     const float xLow = x[from];
     const float xHigh = x[to - 1];
     const float yLow = band.y[0];
     const float yHigh = band.y[band.count - 1];
-    float nearestSquare = band.ySquared[0];
-    float farthestSquare = band.ySquared[0];
-    for (std::int32_t r = 1; r < band.count; ++r) {
-        if (band.ySquared[r] < nearestSquare) nearestSquare = band.ySquared[r];
-        if (band.ySquared[r] > farthestSquare) farthestSquare = band.ySquared[r];
-    }
+    const float nearestSquare = band.nearestSquare;
+    const float farthestSquare = band.farthestSquare;
     const float xLowSize = std::fabs(xLow);
     const float xHighSize = std::fabs(xHigh);
     const float nearestX = (xLow <= 0.0f && xHigh >= 0.0f) ? 0.0f : (xLowSize < xHighSize ? xLowSize : xHighSize);
@@ -152,19 +193,29 @@ inline TileVerdict JudgeTile(const StripColumns& columns, const BandRows& band, 
             if (high - low < kWidestTileBinRange) tile = LimitsOverBins(limits, low, high, {INFINITY, -INFINITY});
         }
     }
+    tileLimits = tile;
     if (farthest < tile.inside) return TileVerdict::Inside;
     if (nearest > tile.outside) return TileVerdict::Outside;
     return TileVerdict::Mixed;
 }
 
-// Decides columns [from, to) of one row one by one; exactByte(row, j) gives
-// the exact byte.
+// Decides columns [from, to) of one row of a mixed tile one by one: by the
+// tile's limits, which need no direction, then by the pixel's own direction
+// bin; exactByte(row, j) gives the exact byte of the few left.
 template <typename ExactByte>
 void DecideByDirection(std::uint8_t* bytes, const float* x, std::int32_t from, std::int32_t to, float y,
-                       float ySquared, const OutlineLimits& limits, std::uint8_t insideValue,
-                       std::uint8_t outsideValue, ExactByte& exactByte, std::int32_t row) {
+                       float ySquared, const OutlineLimits& limits, DistanceLimits tileLimits,
+                       std::uint8_t insideValue, std::uint8_t outsideValue, ExactByte& exactByte, std::int32_t row) {
     for (std::int32_t j = from; j < to; ++j) {
         const float distance = SquaredDistance(x[j], ySquared);
+        if (distance < tileLimits.inside) {
+            bytes[j] = insideValue;
+            continue;
+        }
+        if (distance > tileLimits.outside) {
+            bytes[j] = outsideValue;
+            continue;
+        }
         const std::int32_t bin = DirectionBin(x[j], y);
         if (bin >= 0) {
             const DistanceLimits& limit = limits.direction[bin];
@@ -189,7 +240,7 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
     const float* x = columns.x - columns.first;
     RowRuns runs[kTileSide];
     for (std::int32_t r = 0; r < band.count; ++r) {
-        runs[r] = FindRowRuns(columns, band.ySquared[r], limits.everyDirection);
+        runs[r] = FindRowRuns(columns, band.ySquared[r], limits.everyDirection, r > 0 ? &runs[r - 1] : nullptr);
         std::uint8_t* bytes = band.bytes[r];
         const RowRuns& run = runs[r];
         if (run.outsideLeftEnd > columns.first)
@@ -200,9 +251,42 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
             std::memset(bytes + run.outsideRightStart, outsideValue, std::size_t(columns.end - run.outsideRightStart));
     }
 
-    // Tiles are judged when a row first needs them.
+    // Every tile some row's spans reach is judged once, and each knows where
+    // its run of tiles of one verdict ends, so that a row fills a run at once.
     TileVerdict verdicts[kStripTiles];
-    for (TileVerdict& verdict : verdicts) verdict = TileVerdict::Unknown;
+    DistanceLimits tileLimits[kStripTiles];
+    std::int32_t runEnd[kStripTiles];
+    const std::int32_t tileCount = (columns.end - columns.first + kTileSide - 1) / kTileSide;
+    for (std::int32_t tile = 0; tile < tileCount; ++tile) verdicts[tile] = TileVerdict::Unknown;
+    auto judgeTiles = [&](std::int32_t from, std::int32_t to) {
+        if (from >= to) return;
+        for (std::int32_t tile = (from - columns.first) / kTileSide; tile <= (to - 1 - columns.first) / kTileSide;
+             ++tile) {
+            if (verdicts[tile] != TileVerdict::Unknown) continue;
+            const std::int32_t tileFrom = columns.first + tile * kTileSide;
+            const std::int32_t tileTo = tileFrom + kTileSide < columns.end ? tileFrom + kTileSide : columns.end;
+            verdicts[tile] = JudgeTile(columns, band, tileFrom, tileTo, limits, tileLimits[tile]);
+        }
+    };
+    std::int32_t leftFrom = columns.end, leftTo = columns.first, rightFrom = columns.end, rightTo = columns.first;
+    for (std::int32_t r = 0; r < band.count; ++r) {
+        if (runs[r].insideStart > runs[r].outsideLeftEnd) {
+            if (runs[r].outsideLeftEnd < leftFrom) leftFrom = runs[r].outsideLeftEnd;
+            if (runs[r].insideStart > leftTo) leftTo = runs[r].insideStart;
+        }
+        if (runs[r].outsideRightStart > runs[r].insideEnd) {
+            if (runs[r].insideEnd < rightFrom) rightFrom = runs[r].insideEnd;
+            if (runs[r].outsideRightStart > rightTo) rightTo = runs[r].outsideRightStart;
+        }
+    }
+    judgeTiles(leftFrom, leftTo);
+    judgeTiles(rightFrom, rightTo);
+    for (std::int32_t tile = tileCount - 1; tile >= 0; --tile) {
+        const TileVerdict verdict = verdicts[tile];
+        const bool runGoesOn = tile + 1 < tileCount && verdicts[tile + 1] == verdict &&
+                               (verdict == TileVerdict::Inside || verdict == TileVerdict::Outside);
+        runEnd[tile] = runGoesOn ? runEnd[tile + 1] : tile + 1;
+    }
 
     for (std::int32_t r = 0; r < band.count; ++r) {
         std::uint8_t* bytes = band.bytes[r];
@@ -212,18 +296,15 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
             std::int32_t j = span[0];
             while (j < span[1]) {
                 const std::int32_t tile = (j - columns.first) / kTileSide;
-                const std::int32_t tileFrom = columns.first + tile * kTileSide;
-                const std::int32_t tileTo = tileFrom + kTileSide < columns.end ? tileFrom + kTileSide : columns.end;
-                const std::int32_t to = tileTo < span[1] ? tileTo : span[1];
-                TileVerdict& verdict = verdicts[tile];
-                if (verdict == TileVerdict::Unknown) verdict = JudgeTile(columns, band, tileFrom, tileTo, limits);
-                if (verdict == TileVerdict::Inside) {
-                    std::memset(bytes + j, insideValue, std::size_t(to - j));
-                } else if (verdict == TileVerdict::Outside) {
-                    std::memset(bytes + j, outsideValue, std::size_t(to - j));
+                const TileVerdict verdict = verdicts[tile];
+                std::int32_t to = columns.first + runEnd[tile] * kTileSide;
+                if (to > span[1]) to = span[1];
+                if (verdict == TileVerdict::Mixed) {
+                    DecideByDirection(bytes, x, j, to, band.y[r], band.ySquared[r], limits, tileLimits[tile],
+                                      insideValue, outsideValue, exactByte, band.firstRow + r);
                 } else {
-                    DecideByDirection(bytes, x, j, to, band.y[r], band.ySquared[r], limits, insideValue,
-                                      outsideValue, exactByte, band.firstRow + r);
+                    std::memset(bytes + j, verdict == TileVerdict::Inside ? insideValue : outsideValue,
+                                std::size_t(to - j));
                 }
                 j = to;
             }
@@ -258,22 +339,13 @@ void WriteMaskByStrips(std::int32_t width, std::int32_t firstRow, std::int32_t e
                 band.ySquared[r] = static_cast<float>(y * y);
                 band.bytes[r] = mask + std::size_t(bandStart + r) * std::size_t(width);
             }
+            band.nearestSquare = band.ySquared[0];
+            band.farthestSquare = band.ySquared[0];
+            for (std::int32_t r = 1; r < band.count; ++r) {
+                if (band.ySquared[r] < band.nearestSquare) band.nearestSquare = band.ySquared[r];
+                if (band.ySquared[r] > band.farthestSquare) band.farthestSquare = band.ySquared[r];
+            }
             WriteBandStrip(columns, band, limits, insideValue, outsideValue, stripExactByte);
         }
-    }
-}
-
-// Rows [firstRow, endRow) by writeRows(first, end): at once without a sink,
-// else in groups of kMaskRowGroup, each told to the sink once written.
-template <typename WriteRows>
-void WriteRowsToSink(std::int32_t firstRow, std::int32_t endRow, const MaskRowSink* sink, WriteRows writeRows) {
-    if (sink == nullptr) {
-        writeRows(firstRow, endRow);
-        return;
-    }
-    for (std::int32_t first = firstRow; first < endRow; first += kMaskRowGroup) {
-        const std::int32_t end = endRow - first < kMaskRowGroup ? endRow : first + kMaskRowGroup;
-        writeRows(first, end);
-        sink->rowsWritten(sink->cookie, first, end);
     }
 }

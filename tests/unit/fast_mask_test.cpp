@@ -134,10 +134,12 @@ TEST_P(FastMaskTest, SameBytesAsThePerPixelEvaluation) {
     }
 }
 
-// Full-size frames at the centres of the benchmark, a few percents each.
+// Full-size frames at the centres of the benchmark, a few percents each;
+// and rows wider than one strip of columns, cut short where strips meet.
 TEST_P(FastMaskTest, SameBytesOnFullFrames) {
     const MaskRecord records[] = {{1280, 720, 0.305f, 0.5f, 0.5f, 0},  {1280, 720, 0.705f, 0.1f, 0.85f, 0},
-                              {1280, 720, 0.905f, 0.1f, 0.85f, 1}, {1280, 720, 0.995f, 0.5f, 0.5f, 0}};
+                                  {1280, 720, 0.905f, 0.1f, 0.85f, 1}, {1280, 720, 0.995f, 0.5f, 0.5f, 0},
+                                  {2500, 96, 0.62f, 0.9f, 0.5f, 0},    {4200, 64, 0.35f, 0.6f, 0.4f, 1}};
     for (const MaskRecord& record : records) EXPECT_EQ(Compare(record), "") << record;
 }
 
@@ -162,7 +164,7 @@ TEST_P(FastMaskTest, BandsOfRowsGiveTheWholeMask) {
                 const std::int32_t end = std::min(record.height, first + bandRows);
                 std::vector<std::uint8_t> alone(whole.size(), 0xA5);
                 PreparedMask copy = prepared;
-                kernel.writeRows(copy, alone.data(), first, end, nullptr);
+                kernel.writeRows(copy, alone.data(), first, end);
                 const std::size_t from = std::size_t(first) * record.width, to = std::size_t(end) * record.width;
                 for (std::size_t k = 0; k < alone.size(); ++k) {
                     if (k >= from && k < to) {
@@ -173,55 +175,6 @@ TEST_P(FastMaskTest, BandsOfRowsGiveTheWholeMask) {
                 }
             }
             EXPECT_EQ(FirstDifference(record, whole, banded), "") << record << ", bands of " << bandRows << " rows";
-        }
-    }
-}
-
-// With a sink, the rows come in groups of kMaskRowGroup, in order, each
-// told once its bytes are final: a reader at that moment (the MLT mix) sees
-// the whole mask's bytes, and nothing beyond the group has been written yet.
-// Ranges that end inside a group, a single row and a single column.
-struct GroupLog {
-    const std::vector<std::uint8_t>* whole;
-    const std::vector<std::uint8_t>* written;
-    std::int32_t width;
-    std::int32_t expectedFirst;
-    std::int32_t endRow;
-    std::vector<std::string> faults;
-};
-
-void CheckGroup(void* cookie, std::int32_t firstRow, std::int32_t endRow) {
-    GroupLog& log = *static_cast<GroupLog*>(cookie);
-    const std::int32_t expectedEnd = std::min(log.endRow, log.expectedFirst + kMaskRowGroup);
-    if (firstRow != log.expectedFirst || endRow != expectedEnd)
-        log.faults.push_back("group " + std::to_string(firstRow) + "-" + std::to_string(endRow) + ", expected " +
-                             std::to_string(log.expectedFirst) + "-" + std::to_string(expectedEnd));
-    const std::size_t from = std::size_t(firstRow) * log.width, to = std::size_t(endRow) * log.width;
-    if (!std::equal(log.whole->begin() + from, log.whole->begin() + to, log.written->begin() + from))
-        log.faults.push_back("rows " + std::to_string(firstRow) + "-" + std::to_string(endRow) + " not final");
-    const std::size_t rest = std::size_t(log.endRow) * log.width;
-    if (std::any_of(log.written->begin() + to, log.written->begin() + rest, [](std::uint8_t b) { return b != 0xA5; }))
-        log.faults.push_back("rows after " + std::to_string(endRow) + " written early");
-    log.expectedFirst = endRow;
-}
-
-TEST_P(FastMaskTest, RowGroupsAreToldInOrderOnceFinal) {
-    const MaskKernel& kernel = MaskKernelOf(GetParam(), Evaluation::Fast);
-    const MaskRecord records[] = {{160, 200, 0.45f, 0.3f, 0.7f, 0}, {97, 131, 0.8f, 0.5f, 0.5f, 1},
-                                  {1, 70, 0.5f, 0.5f, 0.5f, 0},     {40, 1, 0.5f, 0.5f, 0.5f, 0}};
-    for (const MaskRecord& record : records) {
-        std::vector<std::uint8_t> whole = Bytes(record);
-        BuildMask(kernel, PlainRequest(record), whole.data());
-        const std::int32_t ranges[][2] = {{0, record.height}, {16, std::min(record.height, 16 + kMaskRowGroup + 5)}};
-        for (const auto& range : ranges) {
-            if (range[0] >= range[1]) continue;
-            std::vector<std::uint8_t> written(whole.size(), 0xA5);
-            GroupLog log{&whole, &written, record.width, range[0], range[1], {}};
-            PreparedMask prepared = PrepareMask(kernel, PlainRequest(record));
-            const MaskRowSink sink{CheckGroup, &log};
-            kernel.writeRows(prepared, written.data(), range[0], range[1], &sink);
-            EXPECT_EQ(log.expectedFirst, range[1]) << record << ": the groups stop short";
-            for (const std::string& fault : log.faults) ADD_FAILURE() << record << ": " << fault;
         }
     }
 }
