@@ -172,14 +172,16 @@ const std::uint8_t* MaskRowOf(const MixBand& band, std::int32_t pictureRow) {
 
 }  // namespace
 
+// The picture rows are taken from the bottom up, the order in which their
+// mask rows lie in memory, so that the mask is read forwards.
 void MixRgbaBand(const MixBand& band) {
     const std::size_t rowBytes = std::size_t(band.width) * kRgbaBytes;
-    for (std::int32_t r = band.firstRow; r < band.endRow; ++r)
+    for (std::int32_t r = band.endRow - 1; r >= band.firstRow; --r)
         MixRgbaRow(band.outgoing + r * rowBytes, band.incoming + r * rowBytes, MaskRowOf(band, r), band.width);
 }
 
 void MixYuv422Band(const MixBand& band) {
     const std::size_t rowBytes = std::size_t(band.width) * kYuv422Bytes;
-    for (std::int32_t r = band.firstRow; r < band.endRow; ++r)
+    for (std::int32_t r = band.endRow - 1; r >= band.firstRow; --r)
         MixYuv422Row(band.outgoing + r * rowBytes, band.incoming + r * rowBytes, MaskRowOf(band, r), band.width);
 }
