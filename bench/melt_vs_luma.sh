@@ -2,8 +2,8 @@
 # The transition against MLT's own luma transition in melt, side by side in
 # one run: 1920 x 1080, 25 fps, a transition over the whole of two colour
 # clips of FRAMES frames (default 500), written as raw video that is thrown
-# away. The output's pixel format decides which colour conversions MLT adds around each transition:
-# the native service "reveal" and luma work on MLT's yuv422 (and reveal on
+# away. The output's pixel format decides which colour conversions MLT adds
+# around each transition: the native service "reveal" and luma work on MLT's yuv422 (and reveal on
 # rgba when the consumer asks for it), the frei0r module on RGBA only; so
 # every case runs for three of them. Everything runs on one thread unless
 # the case says threads=4 (the service's bands on MLT's slice pool).

@@ -17,14 +17,14 @@
 //
 //   mlt_transition_bench [--frames N] [--rounds R] [--only CASE]
 //
-// MLT_REPOSITORY and MLT_DATA name where the modules are, as for melt
-// (bench/melt_vs_luma.sh sets them for the build's service).
+// The service is MLT's installed one (./run test installs this build's),
+// unless MLT_REPOSITORY and MLT_DATA name other folders, as
+// bench/melt_vs_luma.sh does for melt.
 #include <framework/mlt.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -37,6 +37,8 @@ struct Case {
     std::vector<std::pair<const char*, const char*>> properties;
 };
 
+// Every cost is set against the first two, which always run.
+constexpr int kAlwaysRun = 2;
 const Case kCases[] = {
     {"none", nullptr, {}},
     {"luma", "luma", {}},
@@ -139,10 +141,10 @@ int main(int argc, char** argv) {
     mlt_profile profile = mlt_profile_init("atsc_1080p_25");
     const int width = profile->width, height = profile->height;
     std::vector<Case> cases;
-    for (const Case& c : kCases) {
-        if (only.empty() || cases.size() < 2 || only == c.name) cases.push_back(c);
+    for (int k = 0; k < int(std::size(kCases)); ++k) {
+        if (only.empty() || k < kAlwaysRun || only == kCases[k].name) cases.push_back(kCases[k]);
     }
-    if (cases.size() < 3 && !only.empty()) {
+    if (int(cases.size()) == kAlwaysRun) {
         std::fprintf(stderr, "no case %s\n", only.c_str());
         return 2;
     }

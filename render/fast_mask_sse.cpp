@@ -18,7 +18,7 @@ ShapeBand SseShapeBand(const SseMaskSetup& setup) {
                      kSingleAngleConstants};
 }
 
-// Rows [firstRow, endRow) on the frame's limits.
+// Rows [firstRow, endRow) on the frame's setup and limits.
 void WriteFastSseRowsOn(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
                         const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
