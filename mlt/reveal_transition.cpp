@@ -17,6 +17,7 @@ namespace {
 // Keeps every pixel count and byte offset well inside MLT's int sizes and
 // the mask library's 32-bit ones, as the frei0r module does.
 constexpr int kLargestSide = 32768;
+static_assert(kLargestSide <= kLargestMixWidth);
 
 // The transition's first and last frames: its in and out points, or, when
 // it is always active (out 0), those of the producer the frame came from.
@@ -140,10 +141,12 @@ int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
 
 // The whole frame's mask, once: in bands of rows on the pool when there are
 // several, each band then mixing its rows when mix is given, else on this
-// thread. True when mixed.
-bool WriteFrameMask(const MaskKernel& kernel, const MaskRequest& request, std::int32_t bands, std::uint8_t* mask,
-                    const BandJob* mix) {
+// thread. With coverage.tiles set, only the tiles that hold both values are
+// written. True when mixed.
+bool WriteFrameMask(const MaskKernel& kernel, const MaskRequest& request, const MaskCoverage& coverage,
+                    std::int32_t bands, std::uint8_t* mask, const BandJob* mix) {
     PreparedMask prepared = PrepareMask(kernel, request);
+    prepared.coverage = coverage;
     const std::int32_t blocks = (request.height + kMaskRowBlock - 1) / kMaskRowBlock;
     if (kernel.writeRows == nullptr || bands <= 1 || blocks <= 1) {
         WritePreparedMask(prepared, mask);
@@ -176,13 +179,18 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     const std::int32_t radius = FeatherRadius(settings.softEdge, width, height);
     PoolBlock scratch(radius > 0 ? pixels : 0), columnSums(radius > 0 ? std::size_t(width) * sizeof(std::uint32_t) : 0);
     if (radius > 0 && (!scratch.data || !columnSums.data)) return false;
+    // A hard edge's mask is written and read only in the tiles its outline
+    // crosses; the feather of a soft edge needs every byte.
+    PoolBlock tiles(radius > 0 ? 0 : std::size_t(MaskTilesAcross(width)) * std::size_t(MaskTilesDown(height)));
+    if (radius == 0 && !tiles.data) return false;
+    const MaskCoverage coverage{tiles.bytes(), MaskTilesAcross(width)};
 
-    BandJob job{{outgoing, incoming, mask.bytes(), width, height, 0, height},
+    BandJob job{{outgoing, incoming, mask.bytes(), width, height, 0, height, coverage},
                 format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band};
     const MaskRequest request{width, height, progress, settings.centreX, settings.centreY, settings.reverse};
     // In bands, a hard edge is mixed by the mask's own bands; a soft edge
     // needs the whole mask first, for the feather.
-    if (WriteFrameMask(MaskKernelOf(settings.renderer, Evaluation::Fast), request, bands, mask.bytes(),
+    if (WriteFrameMask(MaskKernelOf(settings.renderer, Evaluation::Fast), request, coverage, bands, mask.bytes(),
                        radius > 0 ? nullptr : &job))
         return true;
     if (radius > 0) {

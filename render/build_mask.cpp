@@ -16,7 +16,11 @@ PreparedMask PrepareMask(const MaskKernel& kernel, const MaskRequest& request) {
     return prepared;
 }
 
-void WritePreparedMask(PreparedMask& prepared, std::uint8_t* mask) { prepared.kernel.write(prepared, mask); }
+void WritePreparedMask(PreparedMask& prepared, std::uint8_t* mask) {
+    prepared.kernel.write(prepared, mask);
+    if (prepared.coverage.tiles && prepared.kernel.evaluation == Evaluation::PerPixel)
+        CoverWholeRows(prepared.coverage, 0, prepared.frame.height, kTileWritten);
+}
 
 void BuildMask(const MaskKernel& kernel, const MaskRequest& request, std::uint8_t* mask) {
     PreparedMask prepared = PrepareMask(kernel, request);

@@ -54,8 +54,11 @@ TEST_P(Mix, EveryByteIsTheMaskedMixOfTheTwoFrames) {
 std::vector<MixCase> MixCases() {
     std::vector<MixCase> cases;
     for (mlt_image_format format : {mlt_image_rgba, mlt_image_yuv422}) {
+        // The larger ones have tiles of one value and rows wider than a strip
+        // of the mask kernel, which a hard edge keeps or copies whole.
         for (const auto& size : {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3}, std::pair{37, 23},
-                                 std::pair{160, 120}, std::pair{161, 90}}) {
+                                 std::pair{160, 120}, std::pair{161, 90}, std::pair{721, 405},
+                                 std::pair{2501, 70}}) {
             cases.push_back({format, size.first, size.second, 0.3f, 0.5f, 0.5f, false});
             cases.push_back({format, size.first, size.second, 0.65f, 0.2f, 0.8f, true});
         }
