@@ -7,6 +7,7 @@
 #include <new>
 
 #include "feather/edge_feather.h"
+#include "mlt/covered_feather.h"
 #include "mlt/frame_mix.h"
 #include "mlt/transition_settings.h"
 #include "platform/floating_point_state.h"
@@ -177,12 +178,12 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     const std::int32_t poolSize = settings.threads == 0 ? mlt_slices_count_normal() : 1;
     const std::int32_t bands = BandCountOf(settings.threads, poolSize, height);
     const std::int32_t radius = FeatherRadius(settings.softEdge, width, height);
-    PoolBlock scratch(radius > 0 ? pixels : 0), columnSums(radius > 0 ? std::size_t(width) * sizeof(std::uint32_t) : 0);
-    if (radius > 0 && (!scratch.data || !columnSums.data)) return false;
-    // A hard edge's mask is written and read only in the tiles its outline
-    // crosses; the feather of a soft edge needs every byte.
-    PoolBlock tiles(radius > 0 ? 0 : std::size_t(MaskTilesAcross(width)) * std::size_t(MaskTilesDown(height)));
-    if (radius == 0 && !tiles.data) return false;
+    PoolBlock scratch(radius > 0 ? pixels : 0);
+    if (radius > 0 && !scratch.data) return false;
+    // The mask is written and read only in the tiles its outline crosses,
+    // and for a soft edge in those the feather reaches.
+    PoolBlock tiles(std::size_t(MaskTilesAcross(width)) * std::size_t(MaskTilesDown(height)));
+    if (!tiles.data) return false;
     const MaskCoverage coverage{tiles.bytes(), MaskTilesAcross(width)};
 
     BandJob job{{outgoing, incoming, mask.bytes(), width, height, 0, height, coverage},
@@ -193,12 +194,8 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     if (WriteFrameMask(MaskKernelOf(settings.renderer, Evaluation::Fast), request, coverage, bands, mask.bytes(),
                        radius > 0 ? nullptr : &job))
         return true;
-    if (radius > 0) {
-        // In place: the bytes far from the outline stay as they are. The
-        // mask's rows are bottom-up; a box average does not mind.
-        FeatherMask(mask.bytes(), mask.bytes(), scratch.bytes(), static_cast<std::uint32_t*>(columnSums.data), width,
-                    height, radius);
-    }
+    // The mask's rows are bottom-up; a box average does not mind.
+    if (radius > 0) FeatherCoveredMask(mask.bytes(), scratch.bytes(), width, height, radius, coverage);
     if (bands == 1 || radius > 0) {
         job.mix(job.frame);
     } else {
