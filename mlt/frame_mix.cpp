@@ -178,18 +178,61 @@ inline void SpreadPair(const std::uint8_t* weights, std::uint8_t* spread) {
 
 constexpr std::size_t kPairBytes = 2 * kYuv422Bytes;
 
-// pairs whole 4:2:2 pairs under their own weights, spread to their bytes
-// first as for RGBA, kMixPixels at a time.
+#if defined(__SSE2__)
+// Eight bytes of each clip under eight 16-bit weights, as MixByte.
+inline __m128i MixEight(__m128i outgoing, __m128i incoming, __m128i weights) {
+    const __m128i sum = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(outgoing, weights),
+                      _mm_mullo_epi16(incoming, _mm_sub_epi16(_mm_set1_epi16(255), weights))),
+        _mm_set1_epi16(127));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sum, _mm_set1_epi16(1)), _mm_srli_epi16(sum, 8)), 8);
+}
+
+// Eight 4:2:2 pairs (sixteen pixels, 32 bytes) under their weights: each
+// pair's chroma weight is the rounded mean of its two pixels', which is
+// what _mm_avg_epu16 gives.
+inline void MixEightPairs(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
+                          const std::uint8_t* __restrict weights) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i all = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
+    const __m128i left = _mm_and_si128(all, _mm_set1_epi16(0xFF));
+    const __m128i right = _mm_srli_epi16(all, 8);
+    const __m128i chroma = _mm_avg_epu16(left, right);
+    const __m128i leftChromaLow = _mm_unpacklo_epi16(left, chroma), rightChromaLow = _mm_unpacklo_epi16(right, chroma);
+    const __m128i leftChromaHigh = _mm_unpackhi_epi16(left, chroma), rightChromaHigh = _mm_unpackhi_epi16(right, chroma);
+    // Y0 U Y1 V of pairs 0-1, 2-3, 4-5, 6-7.
+    const __m128i spread[4] = {_mm_unpacklo_epi32(leftChromaLow, rightChromaLow),
+                               _mm_unpackhi_epi32(leftChromaLow, rightChromaLow),
+                               _mm_unpacklo_epi32(leftChromaHigh, rightChromaHigh),
+                               _mm_unpackhi_epi32(leftChromaHigh, rightChromaHigh)};
+    for (int half = 0; half < 2; ++half) {
+        __m128i* out = reinterpret_cast<__m128i*>(outgoing) + half;
+        const __m128i a = _mm_loadu_si128(out);
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(incoming) + half);
+        const __m128i low = MixEight(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), spread[2 * half]);
+        const __m128i high = MixEight(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), spread[2 * half + 1]);
+        _mm_storeu_si128(out, _mm_packus_epi16(low, high));
+    }
+}
+#endif
+
+// pairs whole 4:2:2 pairs under their own weights, eight at a time, and
+// the rest spread to their bytes one by one.
 void MixYuv422Pairs(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
                     const std::uint8_t* __restrict weights, std::size_t pairs) {
     constexpr std::size_t kStepPairs = kMixPixels / 2;
     std::size_t pair = 0;
     for (; pair + kStepPairs <= pairs; pair += kStepPairs) {
+#if defined(__SSE2__)
+        static_assert(kStepPairs == 8, "MixEightPairs mixes eight pairs");
+        MixEightPairs(outgoing + pair * kPairBytes, incoming + pair * kPairBytes, weights + 2 * pair);
+#else
         std::uint8_t spread[kStepPairs * kPairBytes];
         for (std::size_t p = 0; p < kStepPairs; ++p) SpreadPair(weights + 2 * (pair + p), spread + p * kPairBytes);
         std::uint8_t* out = outgoing + pair * kPairBytes;
         const std::uint8_t* in = incoming + pair * kPairBytes;
         for (std::size_t k = 0; k < kStepPairs * kPairBytes; ++k) out[k] = MixByte(out[k], in[k], spread[k]);
+#endif
     }
     for (; pair < pairs; ++pair) {
         std::uint8_t spread[kPairBytes];
