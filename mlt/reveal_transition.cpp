@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "feather/edge_feather.h"
@@ -65,6 +66,16 @@ RevealSettings ReadSettings(mlt_transition transition, mlt_frame frame) {
     settings.renderer = RendererOf(RendererSettingNamed(mlt_properties_get(properties, "renderer")));
     settings.threads = mlt_properties_get(properties, "threads") ? mlt_properties_get_int(properties, "threads") : 1;
     return settings;
+}
+
+// The mask kernels' bin curves, the same for every frame: formed once per
+// renderer, under the frame's floating-point state, on first use.
+const OutlineBinCurves* BinCurvesOf(Renderer renderer) {
+    static OutlineBinCurves curves[2];
+    static std::once_flag formed[2];
+    const int which = renderer == Renderer::Sse ? 0 : 1;
+    std::call_once(formed[which], [&] { ComputeOutlineBinCurvesFor(renderer, curves[which]); });
+    return &curves[which];
 }
 
 // Buffers of MLT's pool, released on every exit.
@@ -146,7 +157,7 @@ int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
 // written. True when mixed.
 bool WriteFrameMask(const MaskKernel& kernel, const MaskRequest& request, const MaskCoverage& coverage,
                     std::int32_t bands, std::uint8_t* mask, const BandJob* mix) {
-    PreparedMask prepared = PrepareMask(kernel, request);
+    PreparedMask prepared = PrepareMask(kernel, request, BinCurvesOf(kernel.renderer));
     prepared.coverage = coverage;
     const std::int32_t blocks = (request.height + kMaskRowBlock - 1) / kMaskRowBlock;
     if (kernel.writeRows == nullptr || bands <= 1 || blocks <= 1) {

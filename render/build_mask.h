@@ -30,9 +30,15 @@ struct PreparedMask {
     FpuMaskSetup fpuSetup;  // the fast FPU kernel's
     OutlineLimits limits;
     MaskCoverage coverage;  // none unless set
+    const OutlineBinCurves* binCurves;  // kept by the caller, or null
 };
 
-PreparedMask PrepareMask(const MaskKernel& kernel, const MaskRequest& request);
+// binCurves, when given, are the fast kernel's renderer's (OutlineBinCurvesFor)
+// and spare the limits most of their work.
+PreparedMask PrepareMask(const MaskKernel& kernel, const MaskRequest& request,
+                         const OutlineBinCurves* binCurves = nullptr);
+// The bin curves of a renderer, for a caller to keep across frames.
+void ComputeOutlineBinCurvesFor(Renderer renderer, OutlineBinCurves& curves);
 // Writes frame.width x frame.height bytes, row 0 first.
 void WritePreparedMask(PreparedMask& prepared, std::uint8_t* mask);
 

@@ -67,7 +67,7 @@ namespace {
 
 void PrepareFastFpu(PreparedMask& prepared) {
     prepared.fpuSetup = SetupFpuMask(prepared.frame, prepared.curves);
-    ComputeOutlineLimits(FpuShapeBand(prepared.fpuSetup), prepared.limits);
+    ComputeOutlineLimitsWith(FpuShapeBand(prepared.fpuSetup), prepared.binCurves, prepared.limits);
 }
 
 void WriteFastFpuRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {

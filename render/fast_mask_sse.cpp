@@ -81,7 +81,7 @@ namespace {
 
 void PrepareFastSse(PreparedMask& prepared) {
     prepared.sseSetup = SetupSseMask(prepared.frame);
-    ComputeOutlineLimits(SseShapeBand(prepared.sseSetup), prepared.limits);
+    ComputeOutlineLimitsWith(SseShapeBand(prepared.sseSetup), prepared.binCurves, prepared.limits);
 }
 
 void WriteFastSseRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {

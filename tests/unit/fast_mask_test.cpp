@@ -395,6 +395,49 @@ TEST(FastMaskFpu, DirectionBinsEncloseTheShapeRadius) {
 
 INSTANTIATE_TEST_SUITE_P(EveryEndOfTheError, PerturbedReciprocalTest, ::testing::Range(0, 9));
 
+// Limits from kept bin curves are the limits formed from the start, bit for
+// bit, in every band of both renderers; curves of the other renderer are
+// not taken for them. Masks prepared with the kept curves are the same.
+TEST(OutlineBinCurves, GiveTheLimitsFormedFromTheStart) {
+    static OutlineBinCurves curves[2];
+    ComputeOutlineBinCurvesFor(Renderer::Sse, curves[0]);
+    ComputeOutlineBinCurvesFor(Renderer::Fpu, curves[1]);
+    auto same = [](const OutlineLimits& a, const OutlineLimits& b) {
+        return std::memcmp(&a, &b, sizeof(OutlineLimits)) == 0;
+    };
+    for (float progress : {0.05f, 0.3f, 0.6f, 0.7f, 0.8f, 0.85f, 0.995f}) {
+        for (bool reverse : {false, true}) {
+            const MaskRecord record{640, 360, progress, 0.3f, 0.6f, reverse ? 1u : 0u};
+            const SseMaskSetup sse = SetupSseMask(FrameOf(record));
+            const ShapeBand sseBand{sse.percent, double(sse.percentReal), double(sse.percentPast60),
+                                    double(sse.lateOffset), sse.radiusScale, kSingleCurveMargin, kSingleAngleConstants};
+            CurveWorkState state;
+            LoadCurveWorkKnots(state);
+            const FpuMaskSetup fpu = SetupFpuMask(FrameOf(record), state);
+            const ShapeBand fpuBand{fpu.percent,    fpu.percentReal,    fpu.percentPast60,   fpu.lateOffset,
+                                    fpu.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
+            static OutlineLimits fresh, kept, crossed;
+            for (int which = 0; which < 2; ++which) {
+                const ShapeBand& band = which == 0 ? sseBand : fpuBand;
+                ComputeOutlineLimits(band, fresh);
+                ComputeOutlineLimitsWith(band, &curves[which], kept);
+                ComputeOutlineLimitsWith(band, &curves[1 - which], crossed);
+                EXPECT_TRUE(same(fresh, kept)) << record << " renderer " << which;
+                EXPECT_TRUE(same(fresh, crossed)) << record << " renderer " << which;
+            }
+            for (Renderer renderer : {Renderer::Sse, Renderer::Fpu}) {
+                const MaskKernel& kernel = MaskKernelOf(renderer, Evaluation::Fast);
+                std::vector<std::uint8_t> plain = Bytes(record), withCurves = Bytes(record);
+                PreparedMask prepared = PrepareMask(kernel, PlainRequest(record));
+                WritePreparedMask(prepared, plain.data());
+                prepared = PrepareMask(kernel, PlainRequest(record), &curves[renderer == Renderer::Sse ? 0 : 1]);
+                WritePreparedMask(prepared, withCurves.data());
+                EXPECT_EQ(FirstDifference(record, plain, withCurves), "") << record;
+            }
+        }
+    }
+}
+
 // The curve bounds enclose dense samples of the double curves, and reach them.
 TEST(CurveBounds, EncloseTheDoubleCurves) {
     CurveWorkState state;
