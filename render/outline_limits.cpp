@@ -103,11 +103,24 @@ DistanceLimits BinLimits(const ShapeBand& band, CurveRange early, CurveRange lat
     return DistanceLimits{InsideLimit(radiusLow, band.radiusScale), OutsideLimit(radiusHigh, band.radiusScale)};
 }
 
+void Weaken(DistanceLimits& weakest, const DistanceLimits& bin) {
+    if (bin.inside < weakest.inside) weakest.inside = bin.inside;
+    if (bin.outside > weakest.outside) weakest.outside = bin.outside;
+}
+
+// Sectors 0 and 1 hold x < 0, y < 0; 2 and 3 x >= 0, y < 0; 4 and 5
+// x >= 0, y >= 0; 6 and 7 x < 0, y >= 0 (DirectionBin).
+constexpr std::int32_t kQuarterOfSector[8] = {QuarterOf(true, true),   QuarterOf(true, true),
+                                              QuarterOf(false, true),  QuarterOf(false, true),
+                                              QuarterOf(false, false), QuarterOf(false, false),
+                                              QuarterOf(true, false),  QuarterOf(true, false)};
+
 void SetWeakest(OutlineLimits& limits) {
     DistanceLimits weakest{INFINITY, -INFINITY};
-    for (const DistanceLimits& bin : limits.direction) {
-        if (bin.inside < weakest.inside) weakest.inside = bin.inside;
-        if (bin.outside > weakest.outside) weakest.outside = bin.outside;
+    for (DistanceLimits& quarter : limits.quarter) quarter = weakest;
+    for (std::int32_t bin = 0; bin < kDirectionBinCount; ++bin) {
+        Weaken(weakest, limits.direction[bin]);
+        Weaken(limits.quarter[kQuarterOfSector[bin / kRatioBinsPerOctant]], limits.direction[bin]);
     }
     limits.everyDirection = weakest;
 }

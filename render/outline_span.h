@@ -110,24 +110,27 @@ struct RowRuns {
 
 // Left of the centre the squared distance falls with the column, right of it
 // it grows (both x*x and the sum round monotonically), so the runs are
-// outside, undecided, inside, undecided, outside.
+// outside, undecided, inside, undecided, outside. left holds for every
+// pixel of the row left of the centre's axis, right for the others.
 // The runs of a neighbouring row, when given, are where the search starts.
-inline RowRuns FindRowRuns(const StripColumns& columns, float ySquared, DistanceLimits all,
+inline RowRuns FindRowRuns(const StripColumns& columns, float ySquared, DistanceLimits left, DistanceLimits right,
                            const RowRuns* neighbour) {
     const float* x = columns.x - columns.first;
-    auto surelyOutside = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) > all.outside; };
-    auto surelyInside = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) < all.inside; };
-    auto notSurelyOutside = [&](std::int32_t j) { return !surelyOutside(j); };
-    auto notSurelyInside = [&](std::int32_t j) { return !surelyInside(j); };
+    auto surelyOutsideLeft = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) > left.outside; };
+    auto surelyInsideLeft = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) < left.inside; };
+    auto surelyOutsideRight = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) > right.outside; };
+    auto surelyInsideRight = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) < right.inside; };
+    auto notSurelyOutside = [&](std::int32_t j) { return !surelyOutsideRight(j); };
+    auto notSurelyInside = [&](std::int32_t j) { return !surelyInsideLeft(j); };
     auto search = [&](std::int32_t from, std::int32_t to, std::int32_t RowRuns::*turn, auto holds) {
         return neighbour ? FirstColumnWhereNotNear(from, to, neighbour->*turn, holds)
                          : FirstColumnWhereNot(from, to, holds);
     };
     RowRuns runs;
-    runs.outsideLeftEnd = search(columns.first, columns.centre, &RowRuns::outsideLeftEnd, surelyOutside);
+    runs.outsideLeftEnd = search(columns.first, columns.centre, &RowRuns::outsideLeftEnd, surelyOutsideLeft);
     runs.outsideRightStart = search(columns.centre, columns.end, &RowRuns::outsideRightStart, notSurelyOutside);
     runs.insideStart = search(runs.outsideLeftEnd, columns.centre, &RowRuns::insideStart, notSurelyInside);
-    runs.insideEnd = search(columns.centre, runs.outsideRightStart, &RowRuns::insideEnd, surelyInside);
+    runs.insideEnd = search(columns.centre, runs.outsideRightStart, &RowRuns::insideEnd, surelyInsideRight);
     return runs;
 }
 
@@ -270,9 +273,17 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
                     std::uint8_t insideValue, std::uint8_t outsideValue, ExactByte& exactByte,
                     std::uint8_t* coverageTiles) {
     const float* x = columns.x - columns.first;
+    // A band wholly on one side of the centre's row has the limits of its
+    // two quarters; one that holds the centre's row those of every direction.
+    DistanceLimits left = limits.everyDirection, right = limits.everyDirection;
+    if (band.y[band.count - 1] < 0.0f || band.y[0] > 0.0f) {
+        const bool yNegative = band.y[band.count - 1] < 0.0f;
+        left = limits.quarter[QuarterOf(true, yNegative)];
+        right = limits.quarter[QuarterOf(false, yNegative)];
+    }
     RowRuns runs[kTileSide];
     for (std::int32_t r = 0; r < band.count; ++r)
-        runs[r] = FindRowRuns(columns, band.ySquared[r], limits.everyDirection, r > 0 ? &runs[r - 1] : nullptr);
+        runs[r] = FindRowRuns(columns, band.ySquared[r], left, right, r > 0 ? &runs[r - 1] : nullptr);
 
     // Every tile some row's spans reach is judged once, and each knows where
     // its run of tiles of one verdict ends, so that a row fills a run at once.
