@@ -8,7 +8,8 @@
 # every case runs for three of them. Everything runs on one thread unless
 # the case says threads=4 (the service's bands on MLT's slice pool).
 #
-# The cases take turns for ROUNDS rounds (default 5). A cost per frame is
+# The cases take turns for ROUNDS rounds (default 5), in an order that
+# rotates from round to round. A cost per frame is
 # the least run less the least run without a transition in the same
 # format, over the frames: other work on a shared machine only ever adds to
 # a run, and melt's start-up (about 0.4 s a run) cancels out. Both in
@@ -74,7 +75,10 @@ run_case() {
 declare -A wall cpu
 for ((round = 0; round < rounds; ++round)); do
     for format in "${formats[@]}"; do
-        for name in "${cases[@]}"; do
+        # The cases take turns in a rotating order, so that no case always
+        # follows the same one.
+        for ((turn = 0; turn < ${#cases[@]}; ++turn)); do
+            name=${cases[(turn + round) % ${#cases[@]}]}
             read -r w c < <(run_case "$name" "$format")
             wall[$format/$name]+="$w "
             cpu[$format/$name]+="$c "

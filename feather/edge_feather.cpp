@@ -324,6 +324,25 @@ void FeatherEverywhere(const std::uint8_t* source, std::uint8_t* target, std::ui
 
 namespace {
 
+// The running sums of one row, as wide as the row and its window.
+void ReservePrefix(std::int32_t width, std::int32_t radius, std::vector<std::uint16_t>& narrowPrefix,
+                   std::vector<std::uint32_t>& widePrefix) {
+    const std::size_t prefixLength = std::size_t(width) + 2 * std::size_t(radius) + 2;
+    (radius <= kLargestNarrowRadius ? narrowPrefix.resize(prefixLength) : widePrefix.resize(prefixLength));
+}
+
+template <bool kVectors>
+void FeatherOnTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::uint8_t* target,
+                    std::uint8_t* scratch, std::int32_t width, std::int32_t height, std::int32_t radius,
+                    std::vector<std::uint16_t>& narrowPrefix, std::vector<std::uint32_t>& widePrefix) {
+    if (radius <= kLargestNarrowRadius) {
+        FeatherNearTiles<NarrowWindow, kVectors>(tiles, source, target, scratch, narrowPrefix.data(), width, height,
+                                                 radius);
+    } else {
+        FeatherNearTiles<WideWindow, false>(tiles, source, target, scratch, widePrefix.data(), width, height, radius);
+    }
+}
+
 // A pixel whose whole square window holds one value keeps it through both
 // passes, so only the tiles near the outline are averaged and the others
 // are copies, or left as they are in place: both passes read the source
@@ -336,7 +355,6 @@ void FeatherMaskWith(const std::uint8_t* source, std::uint8_t* target, std::uint
         if (target != source) std::memcpy(target, source, pixels);
         return;
     }
-    const bool narrow = radius <= kLargestNarrowRadius;
     OutlineTiles tiles;
     std::vector<std::uint16_t> narrowPrefix;
     std::vector<std::uint32_t> widePrefix;
@@ -346,19 +364,13 @@ void FeatherMaskWith(const std::uint8_t* source, std::uint8_t* target, std::uint
         } else {
             FindOutlineTilesPortably(source, width, height, 0xFF, radius, tiles);
         }
-        const std::size_t prefixLength = std::size_t(width) + 2 * std::size_t(radius) + 2;
-        (narrow ? narrowPrefix.resize(prefixLength) : widePrefix.resize(prefixLength));
+        ReservePrefix(width, radius, narrowPrefix, widePrefix);
     } catch (const std::bad_alloc&) {
         FeatherEverywhere(source, target, scratch, columnSums, width, height, radius);
         return;
     }
     if (target != source) CopyFarTiles(tiles, source, target, width, height);
-    if (narrow) {
-        FeatherNearTiles<NarrowWindow, kVectors>(tiles, source, target, scratch, narrowPrefix.data(), width, height,
-                                                 radius);
-    } else {
-        FeatherNearTiles<WideWindow, false>(tiles, source, target, scratch, widePrefix.data(), width, height, radius);
-    }
+    FeatherOnTiles<kVectors>(tiles, source, target, scratch, width, height, radius, narrowPrefix, widePrefix);
 }
 
 }  // namespace
@@ -366,6 +378,15 @@ void FeatherMaskWith(const std::uint8_t* source, std::uint8_t* target, std::uint
 void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
                  std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
     FeatherMaskWith<kNarrowVectors>(source, target, scratch, columnSums, width, height, radius);
+}
+
+void FeatherMaskOnTiles(std::uint8_t* mask, std::uint8_t* scratch, std::int32_t width, std::int32_t height,
+                        std::int32_t radius, const OutlineTiles& tiles) {
+    if (radius <= 0) return;
+    std::vector<std::uint16_t> narrowPrefix;
+    std::vector<std::uint32_t> widePrefix;
+    ReservePrefix(width, radius, narrowPrefix, widePrefix);
+    FeatherOnTiles<kNarrowVectors>(tiles, mask, mask, scratch, width, height, radius, narrowPrefix, widePrefix);
 }
 
 void FeatherMaskPortably(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "feather/outline_tiles.h"
+
 // The widest soft edge, as a fraction of the picture's shorter side.
 constexpr double kLargestSoftEdge = 1.0;
 
@@ -21,6 +23,13 @@ std::int32_t FeatherRadius(double softEdge, std::int32_t width, std::int32_t hei
 // source and target must not overlap, and scratch overlaps neither.
 void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
                  std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius);
+
+// FeatherMask in place, on the tiles near the outline found already
+// (FindOutlineTiles with reach radius, or SpreadOutlineTiles from what wrote
+// the mask): the bytes of every other tile are neither read nor written
+// unless they lie within radius of a near one. May throw std::bad_alloc.
+void FeatherMaskOnTiles(std::uint8_t* mask, std::uint8_t* scratch, std::int32_t width, std::int32_t height,
+                        std::int32_t radius, const OutlineTiles& tiles);
 
 // The same by the plain code that FeatherMask uses where SSE2 is not
 // available: for tests of both.

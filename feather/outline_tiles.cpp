@@ -148,19 +148,28 @@ void FindOutlineTilesWith(MarkChangedTiles markChangedTiles, const std::uint8_t*
     tiles.across = (width + size - 1) / size;
     tiles.down = (height + size - 1) / size;
     const std::size_t count = static_cast<std::size_t>(tiles.across) * tiles.down;
-    std::vector<std::uint8_t> marked(count), changes, alongRows;
-    std::vector<std::int32_t> filledEnd;
+    std::vector<std::uint8_t> marked(count), changes;
     for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
         markChangedTiles(mask, width, height, tileRow * size, std::min(height, (tileRow + 1) * size), sideBits,
                          changes, marked.data() + static_cast<std::size_t>(tileRow) * tiles.across);
     }
-    // A pixel reach away from a marked one lies at most this many tiles away.
-    const std::int32_t spread = (reach + size - 1) / size;
-    tiles.nearOutline.assign(count, 0);
-    SpreadMarks(marked.data(), tiles.across, tiles.down, spread, alongRows, filledEnd, tiles.nearOutline.data());
+    SpreadOutlineTiles(marked.data(), tiles.across, tiles.down, reach, tiles);
 }
 
 }  // namespace
+
+void SpreadOutlineTiles(const std::uint8_t* changed, std::int32_t across, std::int32_t down, std::int32_t reach,
+                        OutlineTiles& tiles) {
+    const std::int32_t size = kOutlineTileSize;
+    tiles.across = across;
+    tiles.down = down;
+    std::vector<std::uint8_t> alongRows;
+    std::vector<std::int32_t> filledEnd;
+    // A pixel reach away from a marked one lies at most this many tiles away.
+    const std::int32_t spread = (reach + size - 1) / size;
+    tiles.nearOutline.assign(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), 0);
+    SpreadMarks(changed, across, down, spread, alongRows, filledEnd, tiles.nearOutline.data());
+}
 
 void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::uint8_t sideBits,
                       std::int32_t reach, OutlineTiles& tiles) {

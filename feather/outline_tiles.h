@@ -29,6 +29,14 @@ void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t
 void FindOutlineTilesPortably(const std::uint8_t* mask, std::int32_t width, std::int32_t height,
                               std::uint8_t sideBits, std::int32_t reach, OutlineTiles& tiles);
 
+// The same tiles from tiles already known to hold a change: changed
+// (across x down) is 1 for a tile that may hold a pixel whose right or lower
+// neighbour differs from it, and 0 for one that surely holds none. For a
+// caller that knows where its mask's outline runs without reading the mask.
+// May throw std::bad_alloc.
+void SpreadOutlineTiles(const std::uint8_t* changed, std::int32_t across, std::int32_t down, std::int32_t reach,
+                        OutlineTiles& tiles);
+
 // Calls visit(first, end) for each run of tiles whose flag is flag: 1 near
 // the outline, 0 far from it; in tile units, among count tiles stride apart starting at flags:
 // a row of tiles (stride 1) or a column of them (stride across).

@@ -10,14 +10,22 @@
 
 #include <cstdint>
 
+#include "render/mask_coverage.h"
+
+// The widest image a band may be, for the runs of its rows of tiles.
+constexpr std::int32_t kLargestMixWidth = 32768;
+
 struct MixBand {
     std::uint8_t* outgoing;        // in and out
     const std::uint8_t* incoming;  // same size and layout
     const std::uint8_t* mask;      // width x height, rows bottom-up
-    std::int32_t width;
+    std::int32_t width;            // at most kLargestMixWidth
     std::int32_t height;
     std::int32_t firstRow;         // picture rows [firstRow, endRow)
     std::int32_t endRow;
+    // When coverage.tiles is set, the mask's bytes are read only in the
+    // tiles it marks written; every other tile is kept or copied whole.
+    MaskCoverage coverage;
 };
 
 // mlt_image_rgba: 4 bytes a pixel, every channel (alpha too) under the

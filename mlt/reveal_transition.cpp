@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "feather/edge_feather.h"
+#include "mlt/covered_feather.h"
 #include "mlt/frame_mix.h"
 #include "mlt/transition_settings.h"
 #include "platform/floating_point_state.h"
@@ -17,6 +19,7 @@ namespace {
 // Keeps every pixel count and byte offset well inside MLT's int sizes and
 // the mask library's 32-bit ones, as the frei0r module does.
 constexpr int kLargestSide = 32768;
+static_assert(kLargestSide <= kLargestMixWidth);
 
 // The transition's first and last frames: its in and out points, or, when
 // it is always active (out 0), those of the producer the frame came from.
@@ -63,6 +66,16 @@ RevealSettings ReadSettings(mlt_transition transition, mlt_frame frame) {
     settings.renderer = RendererOf(RendererSettingNamed(mlt_properties_get(properties, "renderer")));
     settings.threads = mlt_properties_get(properties, "threads") ? mlt_properties_get_int(properties, "threads") : 1;
     return settings;
+}
+
+// The mask kernels' bin curves, the same for every frame: formed once per
+// renderer, under the frame's floating-point state, on first use.
+const OutlineBinCurves* BinCurvesOf(Renderer renderer) {
+    static OutlineBinCurves curves[2];
+    static std::once_flag formed[2];
+    const int which = renderer == Renderer::Sse ? 0 : 1;
+    std::call_once(formed[which], [&] { ComputeOutlineBinCurvesFor(renderer, curves[which]); });
+    return &curves[which];
 }
 
 // Buffers of MLT's pool, released on every exit.
@@ -140,10 +153,12 @@ int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
 
 // The whole frame's mask, once: in bands of rows on the pool when there are
 // several, each band then mixing its rows when mix is given, else on this
-// thread. True when mixed.
-bool WriteFrameMask(const MaskKernel& kernel, const MaskRequest& request, std::int32_t bands, std::uint8_t* mask,
-                    const BandJob* mix) {
-    PreparedMask prepared = PrepareMask(kernel, request);
+// thread. With coverage.tiles set, only the tiles that hold both values are
+// written. True when mixed.
+bool WriteFrameMask(const MaskKernel& kernel, const MaskRequest& request, const MaskCoverage& coverage,
+                    std::int32_t bands, std::uint8_t* mask, const BandJob* mix) {
+    PreparedMask prepared = PrepareMask(kernel, request, BinCurvesOf(kernel.renderer));
+    prepared.coverage = coverage;
     const std::int32_t blocks = (request.height + kMaskRowBlock - 1) / kMaskRowBlock;
     if (kernel.writeRows == nullptr || bands <= 1 || blocks <= 1) {
         WritePreparedMask(prepared, mask);
@@ -174,23 +189,24 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     const std::int32_t poolSize = settings.threads == 0 ? mlt_slices_count_normal() : 1;
     const std::int32_t bands = BandCountOf(settings.threads, poolSize, height);
     const std::int32_t radius = FeatherRadius(settings.softEdge, width, height);
-    PoolBlock scratch(radius > 0 ? pixels : 0), columnSums(radius > 0 ? std::size_t(width) * sizeof(std::uint32_t) : 0);
-    if (radius > 0 && (!scratch.data || !columnSums.data)) return false;
+    PoolBlock scratch(radius > 0 ? pixels : 0);
+    if (radius > 0 && !scratch.data) return false;
+    // The mask is written and read only in the tiles its outline crosses,
+    // and for a soft edge in those the feather reaches.
+    PoolBlock tiles(std::size_t(MaskTilesAcross(width)) * std::size_t(MaskTilesDown(height)));
+    if (!tiles.data) return false;
+    const MaskCoverage coverage{tiles.bytes(), MaskTilesAcross(width)};
 
-    BandJob job{{outgoing, incoming, mask.bytes(), width, height, 0, height},
+    BandJob job{{outgoing, incoming, mask.bytes(), width, height, 0, height, coverage},
                 format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band};
     const MaskRequest request{width, height, progress, settings.centreX, settings.centreY, settings.reverse};
     // In bands, a hard edge is mixed by the mask's own bands; a soft edge
     // needs the whole mask first, for the feather.
-    if (WriteFrameMask(MaskKernelOf(settings.renderer, Evaluation::Fast), request, bands, mask.bytes(),
+    if (WriteFrameMask(MaskKernelOf(settings.renderer, Evaluation::Fast), request, coverage, bands, mask.bytes(),
                        radius > 0 ? nullptr : &job))
         return true;
-    if (radius > 0) {
-        // In place: the bytes far from the outline stay as they are. The
-        // mask's rows are bottom-up; a box average does not mind.
-        FeatherMask(mask.bytes(), mask.bytes(), scratch.bytes(), static_cast<std::uint32_t*>(columnSums.data), width,
-                    height, radius);
-    }
+    // The mask's rows are bottom-up; a box average does not mind.
+    if (radius > 0) FeatherCoveredMask(mask.bytes(), scratch.bytes(), width, height, radius, coverage);
     if (bands == 1 || radius > 0) {
         job.mix(job.frame);
     } else {

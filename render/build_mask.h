@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "render/mask_coverage.h"
 #include "render/mask_fpu.h"
 #include "render/mask_kernel.h"
 #include "render/mask_request.h"
@@ -17,7 +18,10 @@
 // and, on the FPU path, the working knots loaded into its own state; for
 // the fast kernels also their renderer's setup of the frame (its late
 // minimum takes a curve value per column) and the outline limits, which
-// every band of rows then shares.
+// every band of rows then shares. With coverage.tiles set (by the caller,
+// after PrepareMask) the fast kernels write only the tiles that hold both
+// values and fill in the map; the per-pixel kernels write every byte and
+// mark every tile written.
 struct PreparedMask {
     MaskKernel kernel;
     RevealFrame frame;
@@ -25,9 +29,16 @@ struct PreparedMask {
     SseMaskSetup sseSetup;  // the fast SSE kernel's
     FpuMaskSetup fpuSetup;  // the fast FPU kernel's
     OutlineLimits limits;
+    MaskCoverage coverage;  // none unless set
+    const OutlineBinCurves* binCurves;  // kept by the caller, or null
 };
 
-PreparedMask PrepareMask(const MaskKernel& kernel, const MaskRequest& request);
+// binCurves, when given, are the fast kernel's renderer's (OutlineBinCurvesFor)
+// and spare the limits most of their work.
+PreparedMask PrepareMask(const MaskKernel& kernel, const MaskRequest& request,
+                         const OutlineBinCurves* binCurves = nullptr);
+// The bin curves of a renderer, for a caller to keep across frames.
+void ComputeOutlineBinCurvesFor(Renderer renderer, OutlineBinCurves& curves);
 // Writes frame.width x frame.height bytes, row 0 first.
 void WritePreparedMask(PreparedMask& prepared, std::uint8_t* mask);
 

@@ -20,12 +20,17 @@ ShapeBand FpuShapeBand(const FpuMaskSetup& setup) {
 
 // Rows [firstRow, endRow) on the frame's setup and limits.
 void WriteFastFpuRowsOn(const RevealFrame& frame, const FpuMaskSetup& setup, CurveWorkState& state,
-                        const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
+                        const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
+                        const MaskCoverage& coverage, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
     const std::int32_t height = frame.height;
     // A single column or row divides by zero: every distance is not a number
     // or infinite, and every pixel outside.
     if (width == 1 || height == 1) {
+        if (coverage.tiles) {
+            CoverWholeRows(coverage, firstRow, endRow, setup.outsideValue);
+            return;
+        }
         std::memset(mask + std::size_t(firstRow) * std::size_t(width), setup.outsideValue,
                     std::size_t(width) * std::size_t(endRow - firstRow));
         return;
@@ -41,7 +46,7 @@ void WriteFastFpuRowsOn(const RevealFrame& frame, const FpuMaskSetup& setup, Cur
             const double x = FpuColumnX(setup, j);
             return FpuPixelByte(setup, state, x, y * y, RevealAngle(x, y, kDoubleAngleConstants));
         },
-        mask);
+        coverage, mask);
 }
 
 }  // namespace
@@ -55,18 +60,19 @@ void BuildFastRevealMaskFpuRows(const RevealFrame& frame, CurveWorkState& state,
     const FpuMaskSetup setup = SetupFpuMask(frame, state);
     OutlineLimits limits;
     ComputeOutlineLimits(FpuShapeBand(setup), limits);
-    WriteFastFpuRowsOn(frame, setup, state, limits, firstRow, endRow, mask);
+    WriteFastFpuRowsOn(frame, setup, state, limits, firstRow, endRow, MaskCoverage{}, mask);
 }
 
 namespace {
 
 void PrepareFastFpu(PreparedMask& prepared) {
     prepared.fpuSetup = SetupFpuMask(prepared.frame, prepared.curves);
-    ComputeOutlineLimits(FpuShapeBand(prepared.fpuSetup), prepared.limits);
+    ComputeOutlineLimitsWith(FpuShapeBand(prepared.fpuSetup), prepared.binCurves, prepared.limits);
 }
 
 void WriteFastFpuRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
-    WriteFastFpuRowsOn(prepared.frame, prepared.fpuSetup, prepared.curves, prepared.limits, firstRow, endRow, mask);
+    WriteFastFpuRowsOn(prepared.frame, prepared.fpuSetup, prepared.curves, prepared.limits, firstRow, endRow,
+                       prepared.coverage, mask);
 }
 
 void WriteFastFpu(PreparedMask& prepared, std::uint8_t* mask) {

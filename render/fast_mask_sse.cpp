@@ -20,12 +20,17 @@ ShapeBand SseShapeBand(const SseMaskSetup& setup) {
 
 // Rows [firstRow, endRow) on the frame's setup and limits.
 void WriteFastSseRowsOn(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                        const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
+                        const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
+                        const MaskCoverage& coverage, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
     const std::int32_t height = frame.height;
     // A single column or row divides by zero: every distance is not a number
     // or infinite, and every pixel outside.
     if (width == 1 || height == 1) {
+        if (coverage.tiles) {
+            CoverWholeRows(coverage, firstRow, endRow, setup.outsideValue);
+            return;
+        }
         std::memset(mask + std::size_t(firstRow) * std::size_t(width), setup.outsideValue,
                     std::size_t(width) * std::size_t(endRow - firstRow));
         return;
@@ -46,7 +51,7 @@ void WriteFastSseRowsOn(const RevealFrame& frame, const SseMaskSetup& setup, Sse
             const float ySquared = static_cast<float>(y * y);
             return decide(setup, x, ySquared, RevealAngle(x, y, kSingleAngleConstants));
         },
-        mask);
+        coverage, mask);
 }
 
 }  // namespace
@@ -69,18 +74,19 @@ void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& se
                                 std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
     OutlineLimits limits;
     ComputeOutlineLimits(SseShapeBand(setup), limits);
-    WriteFastSseRowsOn(frame, setup, decide, limits, firstRow, endRow, mask);
+    WriteFastSseRowsOn(frame, setup, decide, limits, firstRow, endRow, MaskCoverage{}, mask);
 }
 
 namespace {
 
 void PrepareFastSse(PreparedMask& prepared) {
     prepared.sseSetup = SetupSseMask(prepared.frame);
-    ComputeOutlineLimits(SseShapeBand(prepared.sseSetup), prepared.limits);
+    ComputeOutlineLimitsWith(SseShapeBand(prepared.sseSetup), prepared.binCurves, prepared.limits);
 }
 
 void WriteFastSseRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
-    WriteFastSseRowsOn(prepared.frame, prepared.sseSetup, SsePixelByte, prepared.limits, firstRow, endRow, mask);
+    WriteFastSseRowsOn(prepared.frame, prepared.sseSetup, SsePixelByte, prepared.limits, firstRow, endRow,
+                       prepared.coverage, mask);
 }
 
 void WriteFastSse(PreparedMask& prepared, std::uint8_t* mask) {

@@ -30,8 +30,13 @@ FpuMaskSetup SetupFpuMask(const RevealFrame& frame, CurveWorkState& state) {
     setup.percent = frame.percent;
     setup.percentReal = double(frame.percent);
     setup.percentPast60 = double(frame.percent - 60);
-    const double lateStep = LateMinimumFpu(state, frame.width) / 20.0;
-    setup.lateOffset = double(frame.percent - 80) * lateStep;
+    // The late offset moves the outline only above the blend band; below it
+    // the minimum, a curve value at every column, is not needed.
+    setup.lateOffset = 0.0;
+    if (frame.percent > kBlendBandEnd) {
+        const double lateStep = LateMinimumFpu(state, frame.width) / 20.0;
+        setup.lateOffset = double(frame.percent - 80) * lateStep;
+    }
     setup.needsLate = frame.percent > kEarlyBandEnd;
     setup.radiusScale = frame.radiusScale;
     setup.insideValue = frame.insideValue;

@@ -18,7 +18,7 @@ struct FpuMaskSetup {
     std::int64_t percent;
     double percentReal;    // K
     double percentPast60;  // K - 60
-    double lateOffset;     // (K - 80) x q
+    double lateOffset;     // (K - 80) x q for K > 80, else 0 (unused)
     bool needsLate;        // K > 60
     double radiusScale;    // P
     std::uint8_t insideValue;

@@ -39,8 +39,13 @@ SseMaskSetup SetupSseMaskWith(const RevealFrame& frame, SseCurve curve) {
     setup.percent = frame.percent;
     setup.percentReal = static_cast<float>(frame.percent);
     setup.percentPast60 = static_cast<float>(frame.percent - 60);
-    const float lateStep = static_cast<float>(double(LateMinimumSseWith(frame.width, curve)) / 20.0);
-    setup.lateOffset = static_cast<float>(double(frame.percent - 80) * double(lateStep));
+    // The late offset moves the outline only above the blend band; below it
+    // the minimum, a curve value at every column, is not needed.
+    setup.lateOffset = 0.0f;
+    if (frame.percent > kBlendBandEnd) {
+        const float lateStep = static_cast<float>(double(LateMinimumSseWith(frame.width, curve)) / 20.0);
+        setup.lateOffset = static_cast<float>(double(frame.percent - 80) * double(lateStep));
+    }
     setup.needsLate = frame.percent > kEarlyBandEnd;
     setup.radiusScale = frame.radiusScale;
     setup.insideValue = frame.insideValue;

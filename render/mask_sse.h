@@ -25,7 +25,7 @@ struct SseMaskSetup {
     std::int64_t percent;
     float percentReal;     // K, single
     float percentPast60;   // K - 60, single
-    float lateOffset;      // single((K - 80) x q)
+    float lateOffset;      // single((K - 80) x q) for K > 80, else 0 (unused)
     bool needsLate;        // K > 60
     double radiusScale;    // P
     std::uint8_t insideValue;

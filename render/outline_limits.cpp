@@ -65,18 +65,15 @@ float OutsideLimit(double radius, double scale) {
 
 }  // namespace
 
-void ComputeOutlineLimits(const ShapeBand& band, OutlineLimits& limits) {
-    const bool needsLate = band.percent > kEarlyBandEnd;
-    CurveCubics early;
-    CurveCubics late;
-    LoadEarlyCurveCubics(early);
-    if (needsLate) LoadLateCurveCubics(late);
+namespace {
 
+// Calls each(bin, tLow, tHigh) for every direction bin with the curve
+// parameters that bound its angles.
+template <typename Each>
+void ForEachBinParameters(const AngleConstants& angleConstants, Each each) {
     double edge[kRatioBinsPerOctant + 1];
     for (std::int32_t b = 0; b <= kRatioBinsPerOctant; ++b)
         edge[b] = std::atan(double(b) / double(kRatioBinsPerOctant));
-
-    DistanceLimits weakest{INFINITY, -INFINITY};
     for (std::int32_t sector = 0; sector < 8; ++sector) {
         // Sector s spans the angles -pi + s pi/4 to -pi + (s + 1) pi/4.
         const bool ratioGrows = (sector % 2) == 0;
@@ -92,20 +89,85 @@ void ComputeOutlineLimits(const ShapeBand& band, OutlineLimits& limits) {
                 low = end - edge[kRatioBinsPerOctant - k];
                 high = end - edge[kRatioBinsPerOctant - 1 - k];
             }
-            const double tLow = CurveParameter(low, band.angleConstants) - kParameterSlack;
-            const double tHigh = CurveParameter(high, band.angleConstants) + kParameterSlack;
-            const CurveRange earlyRange = Widened(BoundCurve(early, tLow, tHigh), band.curveMargin);
-            const CurveRange lateRange =
-                needsLate ? Widened(BoundCurve(late, tLow, tHigh), band.curveMargin) : CurveRange{0.0, 0.0};
-            double radiusLow;
-            double radiusHigh;
-            ShapeRadiusRange(band, earlyRange, lateRange, radiusLow, radiusHigh);
-            DistanceLimits& bin = limits.direction[sector * kRatioBinsPerOctant + k];
-            bin.inside = InsideLimit(radiusLow, band.radiusScale);
-            bin.outside = OutsideLimit(radiusHigh, band.radiusScale);
-            if (bin.inside < weakest.inside) weakest.inside = bin.inside;
-            if (bin.outside > weakest.outside) weakest.outside = bin.outside;
+            each(sector * kRatioBinsPerOctant + k, CurveParameter(low, angleConstants) - kParameterSlack,
+                 CurveParameter(high, angleConstants) + kParameterSlack);
         }
     }
+}
+
+// A bin's limits from the ranges of its curve values.
+DistanceLimits BinLimits(const ShapeBand& band, CurveRange early, CurveRange late) {
+    double radiusLow;
+    double radiusHigh;
+    ShapeRadiusRange(band, early, late, radiusLow, radiusHigh);
+    return DistanceLimits{InsideLimit(radiusLow, band.radiusScale), OutsideLimit(radiusHigh, band.radiusScale)};
+}
+
+void Weaken(DistanceLimits& weakest, const DistanceLimits& bin) {
+    if (bin.inside < weakest.inside) weakest.inside = bin.inside;
+    if (bin.outside > weakest.outside) weakest.outside = bin.outside;
+}
+
+// Sectors 0 and 1 hold x < 0, y < 0; 2 and 3 x >= 0, y < 0; 4 and 5
+// x >= 0, y >= 0; 6 and 7 x < 0, y >= 0 (DirectionBin).
+constexpr std::int32_t kQuarterOfSector[8] = {QuarterOf(true, true),   QuarterOf(true, true),
+                                              QuarterOf(false, true),  QuarterOf(false, true),
+                                              QuarterOf(false, false), QuarterOf(false, false),
+                                              QuarterOf(true, false),  QuarterOf(true, false)};
+
+void SetWeakest(OutlineLimits& limits) {
+    DistanceLimits weakest{INFINITY, -INFINITY};
+    for (DistanceLimits& quarter : limits.quarter) quarter = weakest;
+    for (std::int32_t bin = 0; bin < kDirectionBinCount; ++bin) {
+        Weaken(weakest, limits.direction[bin]);
+        Weaken(limits.quarter[kQuarterOfSector[bin / kRatioBinsPerOctant]], limits.direction[bin]);
+    }
     limits.everyDirection = weakest;
+}
+
+}  // namespace
+
+void ComputeOutlineLimits(const ShapeBand& band, OutlineLimits& limits) {
+    const bool needsLate = band.percent > kEarlyBandEnd;
+    CurveCubics early;
+    CurveCubics late;
+    LoadEarlyCurveCubics(early);
+    if (needsLate) LoadLateCurveCubics(late);
+    ForEachBinParameters(band.angleConstants, [&](std::int32_t bin, double tLow, double tHigh) {
+        const CurveRange earlyRange = Widened(BoundCurve(early, tLow, tHigh), band.curveMargin);
+        const CurveRange lateRange =
+            needsLate ? Widened(BoundCurve(late, tLow, tHigh), band.curveMargin) : CurveRange{0.0, 0.0};
+        limits.direction[bin] = BinLimits(band, earlyRange, lateRange);
+    });
+    SetWeakest(limits);
+}
+
+void ComputeOutlineBinCurves(double curveMargin, const AngleConstants& angleConstants, OutlineBinCurves& curves) {
+    CurveCubics early;
+    CurveCubics late;
+    LoadEarlyCurveCubics(early);
+    LoadLateCurveCubics(late);
+    curves.curveMargin = curveMargin;
+    curves.angleConstants = angleConstants;
+    ForEachBinParameters(angleConstants, [&](std::int32_t bin, double tLow, double tHigh) {
+        curves.early[bin] = Widened(BoundCurve(early, tLow, tHigh), curveMargin);
+        curves.late[bin] = Widened(BoundCurve(late, tLow, tHigh), curveMargin);
+    });
+}
+
+void ComputeOutlineLimitsFrom(const ShapeBand& band, const OutlineBinCurves& curves, OutlineLimits& limits) {
+    const bool needsLate = band.percent > kEarlyBandEnd;
+    for (std::int32_t bin = 0; bin < kDirectionBinCount; ++bin)
+        limits.direction[bin] = BinLimits(band, curves.early[bin], needsLate ? curves.late[bin] : CurveRange{0.0, 0.0});
+    SetWeakest(limits);
+}
+
+void ComputeOutlineLimitsWith(const ShapeBand& band, const OutlineBinCurves* curves, OutlineLimits& limits) {
+    if (curves && curves->curveMargin == band.curveMargin &&
+        curves->angleConstants.quarterTurn == band.angleConstants.quarterTurn &&
+        curves->angleConstants.halfTurn == band.angleConstants.halfTurn) {
+        ComputeOutlineLimitsFrom(band, *curves, limits);
+    } else {
+        ComputeOutlineLimits(band, limits);
+    }
 }

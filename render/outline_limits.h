@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "render/reveal_angle.h"
+#include "shape/curve_bounds.h"
 
 constexpr std::int32_t kRatioBinsPerOctant = 128;
 constexpr std::int32_t kDirectionBinCount = 8 * kRatioBinsPerOctant;
@@ -25,7 +26,16 @@ struct DistanceLimits {
 struct OutlineLimits {
     DistanceLimits direction[kDirectionBinCount];  // by DirectionBin, in the angle's order
     DistanceLimits everyDirection;  // the weakest limits over all bins
+    // The weakest over the bins of each quarter of the plane, by
+    // QuarterOf: the two sectors whose pixels share the signs of x and y.
+    DistanceLimits quarter[4];
 };
+
+// The quarter of a pixel with x < 0 or not and y < 0 or not; the centre
+// itself, which has no bin, is in none of them.
+constexpr std::int32_t QuarterOf(bool xNegative, bool yNegative) {
+    return (yNegative ? 0 : 2) + (xNegative ? 0 : 1);
+}
 
 // What the shape radius of a frame depends on besides the curves.
 struct ShapeBand {
@@ -47,6 +57,24 @@ constexpr double kSingleCurveMargin = 1e-4;
 constexpr double kDoubleCurveMargin = 1e-9;
 
 void ComputeOutlineLimits(const ShapeBand& band, OutlineLimits& limits);
+
+// The ranges of both curves over each direction bin, widened by a curve
+// margin: all of the limits' work that does not change from frame to frame.
+// A caller that keeps them (they are about 32 KB) spares each frame that work.
+struct OutlineBinCurves {
+    double curveMargin;
+    AngleConstants angleConstants;
+    CurveRange early[kDirectionBinCount];
+    CurveRange late[kDirectionBinCount];
+};
+
+void ComputeOutlineBinCurves(double curveMargin, const AngleConstants& angleConstants, OutlineBinCurves& curves);
+// ComputeOutlineLimits's limits, for a band of the curves' margin and angle
+// constants.
+void ComputeOutlineLimitsFrom(const ShapeBand& band, const OutlineBinCurves& curves, OutlineLimits& limits);
+// From the curves when given and made for the band's margin and angle
+// constants, else from the start.
+void ComputeOutlineLimitsWith(const ShapeBand& band, const OutlineBinCurves* curves, OutlineLimits& limits);
 
 // The direction bin of the pixel at (x, y), or -1 for the centre itself.
 // Bins run with the angle from -pi to pi: eight sectors of a quarter of a

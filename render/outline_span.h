@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "render/mask_coverage.h"
 #include "render/mask_kernel.h"
 #include "render/outline_limits.h"
 
 constexpr std::int32_t kTileSide = 16;  // rows per band, columns per tile
+static_assert(kTileSide == kMaskTileSide, "a coverage map's tiles are the kernel's");
 // Columns per strip: the kernels keep the x of a strip's columns in a table
 // on the stack and write every row of the frame strip by strip. Rows up to
 // 2K wide are one strip, so each row's runs are found once.
@@ -108,24 +110,27 @@ struct RowRuns {
 
 // Left of the centre the squared distance falls with the column, right of it
 // it grows (both x*x and the sum round monotonically), so the runs are
-// outside, undecided, inside, undecided, outside.
+// outside, undecided, inside, undecided, outside. left holds for every
+// pixel of the row left of the centre's axis, right for the others.
 // The runs of a neighbouring row, when given, are where the search starts.
-inline RowRuns FindRowRuns(const StripColumns& columns, float ySquared, DistanceLimits all,
+inline RowRuns FindRowRuns(const StripColumns& columns, float ySquared, DistanceLimits left, DistanceLimits right,
                            const RowRuns* neighbour) {
     const float* x = columns.x - columns.first;
-    auto surelyOutside = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) > all.outside; };
-    auto surelyInside = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) < all.inside; };
-    auto notSurelyOutside = [&](std::int32_t j) { return !surelyOutside(j); };
-    auto notSurelyInside = [&](std::int32_t j) { return !surelyInside(j); };
+    auto surelyOutsideLeft = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) > left.outside; };
+    auto surelyInsideLeft = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) < left.inside; };
+    auto surelyOutsideRight = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) > right.outside; };
+    auto surelyInsideRight = [&](std::int32_t j) { return SquaredDistance(x[j], ySquared) < right.inside; };
+    auto notSurelyOutside = [&](std::int32_t j) { return !surelyOutsideRight(j); };
+    auto notSurelyInside = [&](std::int32_t j) { return !surelyInsideLeft(j); };
     auto search = [&](std::int32_t from, std::int32_t to, std::int32_t RowRuns::*turn, auto holds) {
         return neighbour ? FirstColumnWhereNotNear(from, to, neighbour->*turn, holds)
                          : FirstColumnWhereNot(from, to, holds);
     };
     RowRuns runs;
-    runs.outsideLeftEnd = search(columns.first, columns.centre, &RowRuns::outsideLeftEnd, surelyOutside);
+    runs.outsideLeftEnd = search(columns.first, columns.centre, &RowRuns::outsideLeftEnd, surelyOutsideLeft);
     runs.outsideRightStart = search(columns.centre, columns.end, &RowRuns::outsideRightStart, notSurelyOutside);
     runs.insideStart = search(runs.outsideLeftEnd, columns.centre, &RowRuns::insideStart, notSurelyInside);
-    runs.insideEnd = search(columns.centre, runs.outsideRightStart, &RowRuns::insideEnd, surelyInside);
+    runs.insideEnd = search(columns.centre, runs.outsideRightStart, &RowRuns::insideEnd, surelyInsideRight);
     return runs;
 }
 
@@ -232,24 +237,53 @@ void DecideByDirection(std::uint8_t* bytes, const float* x, std::int32_t from, s
     }
 }
 
+// Where each tile of the band stands when a coverage map is kept: the value
+// of a tile that holds one value throughout, else kTileWritten. A tile
+// holds one value when every row's run of that value spans it, or when it
+// was judged wholly inside or outside; both are sure, so they never
+// disagree. Any other tile is written whole.
+inline void CoverBandStrip(const StripColumns& columns, const BandRows& band, const RowRuns* runs,
+                           const TileVerdict* verdicts, std::int32_t tileCount, std::uint8_t insideValue,
+                           std::uint8_t outsideValue, std::uint8_t* coverageTiles) {
+    std::int32_t outsideLeftEnd = runs[0].outsideLeftEnd, outsideRightStart = runs[0].outsideRightStart;
+    std::int32_t insideStart = runs[0].insideStart, insideEnd = runs[0].insideEnd;
+    for (std::int32_t r = 1; r < band.count; ++r) {
+        if (runs[r].outsideLeftEnd < outsideLeftEnd) outsideLeftEnd = runs[r].outsideLeftEnd;
+        if (runs[r].outsideRightStart > outsideRightStart) outsideRightStart = runs[r].outsideRightStart;
+        if (runs[r].insideStart > insideStart) insideStart = runs[r].insideStart;
+        if (runs[r].insideEnd < insideEnd) insideEnd = runs[r].insideEnd;
+    }
+    for (std::int32_t tile = 0; tile < tileCount; ++tile) {
+        const std::int32_t from = columns.first + tile * kTileSide;
+        const std::int32_t to = from + kTileSide < columns.end ? from + kTileSide : columns.end;
+        std::uint8_t entry = kTileWritten;
+        if (to <= outsideLeftEnd || from >= outsideRightStart || verdicts[tile] == TileVerdict::Outside)
+            entry = outsideValue;
+        else if ((from >= insideStart && to <= insideEnd) || verdicts[tile] == TileVerdict::Inside)
+            entry = insideValue;
+        coverageTiles[tile] = entry;
+    }
+}
+
 // Writes columns [first, end) of the strip, at most kStripColumns, for every
-// row of the band.
+// row of the band; with coverageTiles (the band's entries from the strip's
+// first tile on), only the tiles that hold both values.
 template <typename ExactByte>
 void WriteBandStrip(const StripColumns& columns, const BandRows& band, const OutlineLimits& limits,
-                    std::uint8_t insideValue, std::uint8_t outsideValue, ExactByte& exactByte) {
+                    std::uint8_t insideValue, std::uint8_t outsideValue, ExactByte& exactByte,
+                    std::uint8_t* coverageTiles) {
     const float* x = columns.x - columns.first;
-    RowRuns runs[kTileSide];
-    for (std::int32_t r = 0; r < band.count; ++r) {
-        runs[r] = FindRowRuns(columns, band.ySquared[r], limits.everyDirection, r > 0 ? &runs[r - 1] : nullptr);
-        std::uint8_t* bytes = band.bytes[r];
-        const RowRuns& run = runs[r];
-        if (run.outsideLeftEnd > columns.first)
-            std::memset(bytes + columns.first, outsideValue, std::size_t(run.outsideLeftEnd - columns.first));
-        if (run.insideEnd > run.insideStart)
-            std::memset(bytes + run.insideStart, insideValue, std::size_t(run.insideEnd - run.insideStart));
-        if (columns.end > run.outsideRightStart)
-            std::memset(bytes + run.outsideRightStart, outsideValue, std::size_t(columns.end - run.outsideRightStart));
+    // A band wholly on one side of the centre's row has the limits of its
+    // two quarters; one that holds the centre's row those of every direction.
+    DistanceLimits left = limits.everyDirection, right = limits.everyDirection;
+    if (band.y[band.count - 1] < 0.0f || band.y[0] > 0.0f) {
+        const bool yNegative = band.y[band.count - 1] < 0.0f;
+        left = limits.quarter[QuarterOf(true, yNegative)];
+        right = limits.quarter[QuarterOf(false, yNegative)];
     }
+    RowRuns runs[kTileSide];
+    for (std::int32_t r = 0; r < band.count; ++r)
+        runs[r] = FindRowRuns(columns, band.ySquared[r], left, right, r > 0 ? &runs[r - 1] : nullptr);
 
     // Every tile some row's spans reach is judged once, and each knows where
     // its run of tiles of one verdict ends, so that a row fills a run at once.
@@ -288,27 +322,57 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
         runEnd[tile] = runGoesOn ? runEnd[tile + 1] : tile + 1;
     }
 
-    for (std::int32_t r = 0; r < band.count; ++r) {
+    // Columns [from, to) of row r: its three runs filled, and its two spans
+    // tile by tile.
+    auto writeRowPart = [&](std::int32_t r, std::int32_t from, std::int32_t to) {
         std::uint8_t* bytes = band.bytes[r];
-        const std::int32_t spans[2][2] = {{runs[r].outsideLeftEnd, runs[r].insideStart},
-                                          {runs[r].insideEnd, runs[r].outsideRightStart}};
+        const RowRuns& run = runs[r];
+        auto fill = [&](std::int32_t start, std::int32_t end, std::uint8_t value) {
+            if (start < from) start = from;
+            if (end > to) end = to;
+            if (end > start) std::memset(bytes + start, value, std::size_t(end - start));
+        };
+        fill(columns.first, run.outsideLeftEnd, outsideValue);
+        fill(run.insideStart, run.insideEnd, insideValue);
+        fill(run.outsideRightStart, columns.end, outsideValue);
+        const std::int32_t spans[2][2] = {{run.outsideLeftEnd, run.insideStart}, {run.insideEnd, run.outsideRightStart}};
         for (const auto& span : spans) {
-            std::int32_t j = span[0];
-            while (j < span[1]) {
+            std::int32_t j = span[0] > from ? span[0] : from;
+            const std::int32_t spanEnd = span[1] < to ? span[1] : to;
+            while (j < spanEnd) {
                 const std::int32_t tile = (j - columns.first) / kTileSide;
                 const TileVerdict verdict = verdicts[tile];
-                std::int32_t to = columns.first + runEnd[tile] * kTileSide;
-                if (to > span[1]) to = span[1];
+                std::int32_t runTo = columns.first + runEnd[tile] * kTileSide;
+                if (runTo > spanEnd) runTo = spanEnd;
                 if (verdict == TileVerdict::Mixed) {
-                    DecideByDirection(bytes, x, j, to, band.y[r], band.ySquared[r], limits, tileLimits[tile],
+                    DecideByDirection(bytes, x, j, runTo, band.y[r], band.ySquared[r], limits, tileLimits[tile],
                                       insideValue, outsideValue, exactByte, band.firstRow + r);
                 } else {
                     std::memset(bytes + j, verdict == TileVerdict::Inside ? insideValue : outsideValue,
-                                std::size_t(to - j));
+                                std::size_t(runTo - j));
                 }
-                j = to;
+                j = runTo;
             }
         }
+    };
+
+    if (coverageTiles == nullptr) {
+        for (std::int32_t r = 0; r < band.count; ++r) writeRowPart(r, columns.first, columns.end);
+        return;
+    }
+    CoverBandStrip(columns, band, runs, verdicts, tileCount, insideValue, outsideValue, coverageTiles);
+    for (std::int32_t tile = 0; tile < tileCount;) {
+        if (coverageTiles[tile] != kTileWritten) {
+            ++tile;
+            continue;
+        }
+        std::int32_t end = tile + 1;
+        while (end < tileCount && coverageTiles[end] == kTileWritten) ++end;
+        const std::int32_t from = columns.first + tile * kTileSide;
+        const std::int32_t to = columns.first + end * kTileSide < columns.end ? columns.first + end * kTileSide
+                                                                              : columns.end;
+        for (std::int32_t r = 0; r < band.count; ++r) writeRowPart(r, from, to);
+        tile = end;
     }
 }
 
@@ -319,10 +383,12 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
 // fillStripX(first, count, x) writes the single-precision x of columns
 // first ... first + count - 1, in order; rowY(i) gives row i's y; and
 // exactByte(i, j, x) decides pixel (i, j), whose strip x is x, exactly.
+// With coverage.tiles set, only the tiles that hold both values are
+// written, and the map says what every tile of the rows holds.
 template <typename FillStripX, typename RowY, typename ExactByte>
 void WriteMaskByStrips(std::int32_t width, std::int32_t firstRow, std::int32_t endRow, const OutlineLimits& limits,
                        std::uint8_t insideValue, std::uint8_t outsideValue, FillStripX fillStripX, RowY rowY,
-                       ExactByte exactByte, std::uint8_t* mask) {
+                       ExactByte exactByte, const MaskCoverage& coverage, std::uint8_t* mask) {
     float stripX[kStripColumns];
     for (std::int32_t first = 0; first < width; first += kStripColumns) {
         const std::int32_t count = width - first < kStripColumns ? width - first : kStripColumns;
@@ -345,7 +411,11 @@ void WriteMaskByStrips(std::int32_t width, std::int32_t firstRow, std::int32_t e
                 if (band.ySquared[r] < band.nearestSquare) band.nearestSquare = band.ySquared[r];
                 if (band.ySquared[r] > band.farthestSquare) band.farthestSquare = band.ySquared[r];
             }
-            WriteBandStrip(columns, band, limits, insideValue, outsideValue, stripExactByte);
+            std::uint8_t* coverageTiles =
+                coverage.tiles ? coverage.tiles + std::size_t(bandStart / kTileSide) * std::size_t(coverage.tilesAcross) +
+                                     std::size_t(first / kTileSide)
+                               : nullptr;
+            WriteBandStrip(columns, band, limits, insideValue, outsideValue, stripExactByte, coverageTiles);
         }
     }
 }

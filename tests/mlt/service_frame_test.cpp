@@ -23,17 +23,20 @@ struct MixCase {
     int width, height;
     float progress, centreX, centreY;
     bool reverse;
+    double softEdge;
 };
 
 std::ostream& operator<<(std::ostream& out, const MixCase& c) {
     return out << FormatName(c.format) << " " << c.width << "x" << c.height << " progress " << c.progress
-               << " centre " << c.centreX << "," << c.centreY << (c.reverse ? " reverse" : "");
+               << " centre " << c.centreX << "," << c.centreY << (c.reverse ? " reverse" : "") << " soft edge "
+               << c.softEdge;
 }
 
 class Mix : public ::testing::TestWithParam<MixCase> {};
 
 // Every byte where it belongs: a row read from the wrong end of the mask, a
-// chroma byte under the wrong weight or a lost last column shows here.
+// chroma byte under the wrong weight, a lost last column, or a soft edge
+// that differs from the box average of the whole mask shows here.
 TEST_P(Mix, EveryByteIsTheMaskedMixOfTheTwoFrames) {
     const MixCase c = GetParam();
     RevealService service(0, 99);
@@ -41,23 +44,29 @@ TEST_P(Mix, EveryByteIsTheMaskedMixOfTheTwoFrames) {
     service.Set("centre_x", std::to_string(c.centreX));
     service.Set("centre_y", std::to_string(c.centreY));
     service.Set("reverse", c.reverse ? "1" : "0");
+    service.Set("soft_edge", std::to_string(c.softEdge));
     const Picture a = CodedPicture(c.format, c.width, c.height, 1);
     const Picture b = CodedPicture(c.format, c.width, c.height, 2);
     const Picture got = RenderThrough(service, 50, a, &b);
     const float progress = float(std::stod(std::to_string(c.progress)));
     const std::vector<std::uint8_t> weights =
         TopDownMask(c.width, c.height, progress, float(std::stod(std::to_string(c.centreX))),
-                    float(std::stod(std::to_string(c.centreY))), c.reverse);
+                    float(std::stod(std::to_string(c.centreY))), c.reverse, std::stod(std::to_string(c.softEdge)));
     EXPECT_TRUE(got.bytes == ExpectedMix(a, b, weights).bytes);
 }
 
 std::vector<MixCase> MixCases() {
     std::vector<MixCase> cases;
     for (mlt_image_format format : {mlt_image_rgba, mlt_image_yuv422}) {
+        // The larger ones have tiles of one value and rows wider than a strip
+        // of the mask kernel, which a hard edge keeps or copies whole.
         for (const auto& size : {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3}, std::pair{37, 23},
-                                 std::pair{160, 120}, std::pair{161, 90}}) {
-            cases.push_back({format, size.first, size.second, 0.3f, 0.5f, 0.5f, false});
-            cases.push_back({format, size.first, size.second, 0.65f, 0.2f, 0.8f, true});
+                                 std::pair{160, 120}, std::pair{161, 90}, std::pair{721, 405},
+                                 std::pair{2501, 70}}) {
+            cases.push_back({format, size.first, size.second, 0.3f, 0.5f, 0.5f, false, 0.0});
+            cases.push_back({format, size.first, size.second, 0.65f, 0.2f, 0.8f, true, 0.0});
+            cases.push_back({format, size.first, size.second, 0.45f, 0.6f, 0.4f, false, 0.05});
+            cases.push_back({format, size.first, size.second, 0.8f, 0.3f, 0.7f, true, 0.3});
         }
     }
     return cases;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "feather/edge_feather.h"
 #include "mlt/reveal_transition.h"
 #include "render/build_mask.h"
 
@@ -96,10 +97,16 @@ Picture RenderThrough(RevealService& service, int position, const Picture& outgo
 }
 
 std::vector<std::uint8_t> TopDownMask(int width, int height, float progress, float centreX, float centreY,
-                                      bool reverse) {
+                                      bool reverse, double softEdge) {
     std::vector<std::uint8_t> mask(std::size_t(width) * height);
     const MaskRequest request{width, height, progress, centreX, centreY, reverse};
     BuildMask(MaskKernelOf(Renderer::Sse, Evaluation::Fast), request, mask.data());
+    if (const std::int32_t radius = FeatherRadius(softEdge, width, height); radius > 0) {
+        // Both passes over every pixel, with no shortcut near the outline.
+        std::vector<std::uint8_t> scratch(mask.size());
+        std::vector<std::uint32_t> columnSums(static_cast<std::size_t>(width));
+        FeatherEverywhere(mask.data(), mask.data(), scratch.data(), columnSums.data(), width, height, radius);
+    }
     std::vector<std::uint8_t> topDown(mask.size());
     for (int row = 0; row < height; ++row)
         std::memcpy(&topDown[std::size_t(row) * width], &mask[std::size_t(height - 1 - row) * width], width);

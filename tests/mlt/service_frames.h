@@ -41,9 +41,10 @@ Picture CodedPicture(mlt_image_format format, int width, int height, int seed);
 Picture RenderThrough(RevealService& service, int position, const Picture& outgoing, const Picture* incoming);
 
 // Pixel weights of a top-down picture from the mask library's bottom-up
-// mask: 0xFF the outgoing clip, 0x00 the incoming one.
+// mask: 0xFF the outgoing clip, 0x00 the incoming one; with a soft edge,
+// the box average of the whole mask.
 std::vector<std::uint8_t> TopDownMask(int width, int height, float progress, float centreX, float centreY,
-                                      bool reverse);
+                                      bool reverse, double softEdge = 0.0);
 
 // The mix the service is specified to make, by plain arithmetic: every byte
 // (o w + i (255 - w) + 127) / 255 under its weight; in 4:2:2 a chroma byte

@@ -14,6 +14,7 @@
 
 #include "platform/floating_point_state.h"
 #include "render/build_mask.h"
+#include "render/mask_coverage.h"
 #include "render/fast_mask_sse.h"
 #include "render/mask_fpu.h"
 #include "render/mask_sse.h"
@@ -175,6 +176,52 @@ TEST_P(FastMaskTest, BandsOfRowsGiveTheWholeMask) {
                 }
             }
             EXPECT_EQ(FirstDifference(record, whole, banded), "") << record << ", bands of " << bandRows << " rows";
+        }
+    }
+}
+
+// With a coverage map, every tile marked written holds the whole mask's
+// bytes and every other tile is the whole mask's one value with its bytes
+// untouched; written in bands as threads would, the map is the same. Seeded
+// random records, full frames, rows wider than a strip, sizes cut short
+// by tiles, single rows and columns. A typical frame leaves most tiles
+// unwritten, or the map gains nothing.
+TEST_P(FastMaskTest, CoverageMapsTheWholeMask) {
+    const MaskKernel& kernel = MaskKernelOf(GetParam(), Evaluation::Fast);
+    std::vector<MaskRecord> records = {{1280, 720, 0.5f, 0.5f, 0.5f, 0}, {1280, 720, 0.905f, 0.1f, 0.85f, 1},
+                                       {2500, 96, 0.62f, 0.9f, 0.5f, 0}, {97, 53, 0.8f, 0.5f, 0.5f, 1},
+                                       {1, 40, 0.5f, 0.5f, 0.5f, 0},     {40, 1, 0.5f, 0.5f, 0.5f, 1},
+                                       {33, 17, 0.66f, 0.4f, 0.6f, 0}};
+    RecordSource source(GetParam() == Renderer::Sse ? 0xC0FEu : 0xBEEFu);
+    for (int n = 0; n < 300; ++n) records.push_back(source.Next());
+    constexpr std::uint8_t kUntouched = 0x5A;
+    for (const MaskRecord& record : records) {
+        std::vector<std::uint8_t> whole = Bytes(record);
+        BuildMask(kernel, PlainRequest(record), whole.data());
+        const std::int32_t across = MaskTilesAcross(record.width), down = MaskTilesDown(record.height);
+        for (std::int32_t bandRows : {record.height, 2 * kMaskRowBlock}) {
+            std::vector<std::uint8_t> covered(whole.size(), kUntouched);
+            std::vector<std::uint8_t> tiles(std::size_t(across) * std::size_t(down), 0x11);
+            const PreparedMask prepared = PrepareMask(kernel, PlainRequest(record));
+            for (std::int32_t first = 0; first < record.height; first += bandRows) {
+                PreparedMask copy = prepared;
+                copy.coverage = MaskCoverage{tiles.data(), across};
+                kernel.writeRows(copy, covered.data(), first, std::min(record.height, first + bandRows));
+            }
+            std::int32_t written = 0;
+            for (std::int32_t i = 0; i < record.height; ++i) {
+                for (std::int32_t j = 0; j < record.width; ++j) {
+                    const std::size_t k = std::size_t(i) * std::size_t(record.width) + std::size_t(j);
+                    const std::uint8_t entry = tiles[std::size_t(i / kMaskTileSide) * across + j / kMaskTileSide];
+                    ASSERT_TRUE(entry == kTileWritten || entry == 0x00 || entry == 0xFF)
+                        << record << " tile of row " << i << " column " << j << " is " << int(entry);
+                    ASSERT_EQ(covered[k], entry == kTileWritten ? whole[k] : kUntouched)
+                        << record << " row " << i << " column " << j << ", bands of " << bandRows;
+                    if (entry != kTileWritten) ASSERT_EQ(whole[k], entry) << record << " row " << i << " column " << j;
+                }
+            }
+            for (std::uint8_t entry : tiles) written += entry == kTileWritten;
+            if (record.width >= 1280) EXPECT_LT(written * 4, across * down) << record;
         }
     }
 }
@@ -347,6 +394,49 @@ TEST(FastMaskFpu, DirectionBinsEncloseTheShapeRadius) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEndOfTheError, PerturbedReciprocalTest, ::testing::Range(0, 9));
+
+// Limits from kept bin curves are the limits formed from the start, bit for
+// bit, in every band of both renderers; curves of the other renderer are
+// not taken for them. Masks prepared with the kept curves are the same.
+TEST(OutlineBinCurves, GiveTheLimitsFormedFromTheStart) {
+    static OutlineBinCurves curves[2];
+    ComputeOutlineBinCurvesFor(Renderer::Sse, curves[0]);
+    ComputeOutlineBinCurvesFor(Renderer::Fpu, curves[1]);
+    auto same = [](const OutlineLimits& a, const OutlineLimits& b) {
+        return std::memcmp(&a, &b, sizeof(OutlineLimits)) == 0;
+    };
+    for (float progress : {0.05f, 0.3f, 0.6f, 0.7f, 0.8f, 0.85f, 0.995f}) {
+        for (bool reverse : {false, true}) {
+            const MaskRecord record{640, 360, progress, 0.3f, 0.6f, reverse ? 1u : 0u};
+            const SseMaskSetup sse = SetupSseMask(FrameOf(record));
+            const ShapeBand sseBand{sse.percent, double(sse.percentReal), double(sse.percentPast60),
+                                    double(sse.lateOffset), sse.radiusScale, kSingleCurveMargin, kSingleAngleConstants};
+            CurveWorkState state;
+            LoadCurveWorkKnots(state);
+            const FpuMaskSetup fpu = SetupFpuMask(FrameOf(record), state);
+            const ShapeBand fpuBand{fpu.percent,    fpu.percentReal,    fpu.percentPast60,   fpu.lateOffset,
+                                    fpu.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
+            static OutlineLimits fresh, kept, crossed;
+            for (int which = 0; which < 2; ++which) {
+                const ShapeBand& band = which == 0 ? sseBand : fpuBand;
+                ComputeOutlineLimits(band, fresh);
+                ComputeOutlineLimitsWith(band, &curves[which], kept);
+                ComputeOutlineLimitsWith(band, &curves[1 - which], crossed);
+                EXPECT_TRUE(same(fresh, kept)) << record << " renderer " << which;
+                EXPECT_TRUE(same(fresh, crossed)) << record << " renderer " << which;
+            }
+            for (Renderer renderer : {Renderer::Sse, Renderer::Fpu}) {
+                const MaskKernel& kernel = MaskKernelOf(renderer, Evaluation::Fast);
+                std::vector<std::uint8_t> plain = Bytes(record), withCurves = Bytes(record);
+                PreparedMask prepared = PrepareMask(kernel, PlainRequest(record));
+                WritePreparedMask(prepared, plain.data());
+                prepared = PrepareMask(kernel, PlainRequest(record), &curves[renderer == Renderer::Sse ? 0 : 1]);
+                WritePreparedMask(prepared, withCurves.data());
+                EXPECT_EQ(FirstDifference(record, plain, withCurves), "") << record;
+            }
+        }
+    }
+}
 
 // The curve bounds enclose dense samples of the double curves, and reach them.
 TEST(CurveBounds, EncloseTheDoubleCurves) {
