@@ -33,8 +33,8 @@ struct PreparedMask {
     const OutlineBinCurves* binCurves;  // kept by the caller, or null
 };
 
-// binCurves, when given, are the fast kernel's renderer's (OutlineBinCurvesFor)
-// and spare the limits most of their work.
+// binCurves, when given, are the fast kernel's renderer's
+// (ComputeOutlineBinCurvesFor) and spare the limits most of their work.
 PreparedMask PrepareMask(const MaskKernel& kernel, const MaskRequest& request,
                          const OutlineBinCurves* binCurves = nullptr);
 // The bin curves of a renderer, for a caller to keep across frames.

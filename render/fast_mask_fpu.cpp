@@ -1,7 +1,5 @@
 #include "render/fast_mask_fpu.h"
 
-#include <cstring>
-
 #include "render/build_mask.h"
 #include "render/mask_fpu.h"
 #include "render/outline_limits.h"
@@ -23,18 +21,7 @@ void WriteFastFpuRowsOn(const RevealFrame& frame, const FpuMaskSetup& setup, Cur
                         const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
                         const MaskCoverage& coverage, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
-    const std::int32_t height = frame.height;
-    // A single column or row divides by zero: every distance is not a number
-    // or infinite, and every pixel outside.
-    if (width == 1 || height == 1) {
-        if (coverage.tiles) {
-            CoverWholeRows(coverage, firstRow, endRow, setup.outsideValue);
-            return;
-        }
-        std::memset(mask + std::size_t(firstRow) * std::size_t(width), setup.outsideValue,
-                    std::size_t(width) * std::size_t(endRow - firstRow));
-        return;
-    }
+    if (WriteThinMaskRows(width, frame.height, firstRow, endRow, setup.outsideValue, coverage, mask)) return;
     WriteMaskByStrips(
         width, firstRow, endRow, limits, setup.insideValue, setup.outsideValue,
         [&](std::int32_t first, std::int32_t count, float* x) {

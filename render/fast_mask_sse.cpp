@@ -1,7 +1,5 @@
 #include "render/fast_mask_sse.h"
 
-#include <cstring>
-
 #include "render/build_mask.h"
 #include "render/outline_limits.h"
 #include "render/outline_span.h"
@@ -23,18 +21,7 @@ void WriteFastSseRowsOn(const RevealFrame& frame, const SseMaskSetup& setup, Sse
                         const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
                         const MaskCoverage& coverage, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
-    const std::int32_t height = frame.height;
-    // A single column or row divides by zero: every distance is not a number
-    // or infinite, and every pixel outside.
-    if (width == 1 || height == 1) {
-        if (coverage.tiles) {
-            CoverWholeRows(coverage, firstRow, endRow, setup.outsideValue);
-            return;
-        }
-        std::memset(mask + std::size_t(firstRow) * std::size_t(width), setup.outsideValue,
-                    std::size_t(width) * std::size_t(endRow - firstRow));
-        return;
-    }
+    if (WriteThinMaskRows(width, frame.height, firstRow, endRow, setup.outsideValue, coverage, mask)) return;
     float runningX = static_cast<float>(setup.xStart);
     WriteMaskByStrips(
         width, firstRow, endRow, limits, setup.insideValue, setup.outsideValue,

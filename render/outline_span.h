@@ -376,6 +376,22 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
     }
 }
 
+// A single column or row divides by zero: every distance is not a number or
+// infinite, and every pixel outside. For such a mask, writes rows
+// [firstRow, endRow) (or, with a coverage map, marks their tiles) and says
+// so; for any other, does nothing.
+inline bool WriteThinMaskRows(std::int32_t width, std::int32_t height, std::int32_t firstRow, std::int32_t endRow,
+                              std::uint8_t outsideValue, const MaskCoverage& coverage, std::uint8_t* mask) {
+    if (width != 1 && height != 1) return false;
+    if (coverage.tiles) {
+        CoverWholeRows(coverage, firstRow, endRow, outsideValue);
+    } else {
+        std::memset(mask + std::size_t(firstRow) * std::size_t(width), outsideValue,
+                    std::size_t(width) * std::size_t(endRow - firstRow));
+    }
+    return true;
+}
+
 // Writes rows [firstRow, endRow) of a mask of width x height bytes (mask is
 // the whole mask's first byte), strip by strip and band by band. firstRow is
 // a multiple of kTileSide, so every band is the one a whole mask has, and

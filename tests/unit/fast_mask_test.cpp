@@ -217,11 +217,15 @@ TEST_P(FastMaskTest, CoverageMapsTheWholeMask) {
                         << record << " tile of row " << i << " column " << j << " is " << int(entry);
                     ASSERT_EQ(covered[k], entry == kTileWritten ? whole[k] : kUntouched)
                         << record << " row " << i << " column " << j << ", bands of " << bandRows;
-                    if (entry != kTileWritten) ASSERT_EQ(whole[k], entry) << record << " row " << i << " column " << j;
+                    if (entry != kTileWritten) {
+                        ASSERT_EQ(whole[k], entry) << record << " row " << i << " column " << j;
+                    }
                 }
             }
             for (std::uint8_t entry : tiles) written += entry == kTileWritten;
-            if (record.width >= 1280) EXPECT_LT(written * 4, across * down) << record;
+            if (record.width >= 1280) {
+                EXPECT_LT(written * 4, across * down) << record;
+            }
         }
     }
 }
