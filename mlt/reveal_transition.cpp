@@ -13,6 +13,7 @@
 #include "mlt/transition_settings.h"
 #include "platform/floating_point_state.h"
 #include "render/build_mask.h"
+#include "render/renderer_choice.h"
 
 namespace {
 
@@ -63,7 +64,10 @@ RevealSettings ReadSettings(mlt_transition transition, mlt_frame frame) {
     settings.centreY = float(NumberOr(properties, "centre_y", place, length, 0.0, 1.0, 0.5));
     settings.reverse = mlt_properties_get_int(properties, "reverse") != 0;
     settings.softEdge = NumberOr(properties, "soft_edge", place, length, 0.0, kLargestSoftEdge, 0.0);
-    settings.renderer = RendererOf(RendererSettingNamed(mlt_properties_get(properties, "renderer")));
+    // Unset, empty and unknown names are automatic.
+    RendererChoice renderer = RendererChoice::Automatic;
+    RendererChoiceNamed(mlt_properties_get(properties, "renderer"), &renderer);
+    settings.renderer = RendererOfChoice(renderer);
     settings.threads = mlt_properties_get(properties, "threads") ? mlt_properties_get_int(properties, "threads") : 1;
     return settings;
 }
