@@ -21,6 +21,7 @@ extern "C" {
 #include "feather/edge_feather.h"
 #include "frei0r/screen_mask.h"
 #include "frei0r/weighted_mix.h"
+#include "render/mask_request.h"
 #include "platform/floating_point_state.h"
 
 #define REVEAL_FREI0R_EXPORT extern "C" __attribute__((visibility("default")))
@@ -76,9 +77,6 @@ struct RevealInstance {
     // instance for several bands of a frame at the same time.
     std::mutex busy;
 };
-
-// Keeps every pixel count and byte offset well inside 32 and 64 bits.
-constexpr unsigned int kLargestSide = 32768;
 
 // The instance's value of a double parameter; null for the other indices.
 double* DoubleParam(RevealInstance& instance, int index) {
@@ -173,7 +171,7 @@ REVEAL_FREI0R_EXPORT void f0r_get_param_info(f0r_param_info_t* info, int index) 
 }
 
 REVEAL_FREI0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
-    if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) return nullptr;
+    if (width == 0 || height == 0 || width > std::uint32_t(kLargestSide) || height > std::uint32_t(kLargestSide)) return nullptr;
     try {
         RevealInstance* instance = new RevealInstance;
         instance->width = static_cast<std::int32_t>(width);

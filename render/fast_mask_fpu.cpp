@@ -1,13 +1,8 @@
-#include "render/fast_mask_fpu.h"
-
 #include "render/build_mask.h"
 #include "render/mask_fpu.h"
 #include "render/outline_limits.h"
 #include "render/outline_span.h"
 #include "render/reveal_angle.h"
-
-// A band of rows written alone starts where a band of tiles does.
-static_assert(kMaskRowBlock == kTileSide);
 
 namespace {
 
@@ -36,25 +31,9 @@ void WriteFastFpuRowsOn(const RevealFrame& frame, const FpuMaskSetup& setup, Cur
         coverage, mask);
 }
 
-}  // namespace
-
-void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std::uint8_t* mask) {
-    BuildFastRevealMaskFpuRows(frame, state, 0, frame.height, mask);
-}
-
-void BuildFastRevealMaskFpuRows(const RevealFrame& frame, CurveWorkState& state, std::int32_t firstRow,
-                                std::int32_t endRow, std::uint8_t* mask) {
-    const FpuMaskSetup setup = SetupFpuMask(frame, state);
-    OutlineLimits limits;
-    ComputeOutlineLimits(FpuShapeBand(setup), limits);
-    WriteFastFpuRowsOn(frame, setup, state, limits, firstRow, endRow, MaskCoverage{}, mask);
-}
-
-namespace {
-
 void PrepareFastFpu(PreparedMask& prepared) {
     prepared.fpuSetup = SetupFpuMask(prepared.frame, prepared.curves);
-    ComputeOutlineLimitsWith(FpuShapeBand(prepared.fpuSetup), prepared.binCurves, prepared.limits);
+    ComputeOutlineLimits(FpuShapeBand(prepared.fpuSetup), prepared.binCurves, prepared.limits);
 }
 
 void WriteFastFpuRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {

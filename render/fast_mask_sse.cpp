@@ -5,9 +5,6 @@
 #include "render/outline_span.h"
 #include "render/reveal_angle.h"
 
-// A band of rows written alone starts where a band of tiles does.
-static_assert(kMaskRowBlock == kTileSide);
-
 namespace {
 
 ShapeBand SseShapeBand(const SseMaskSetup& setup) {
@@ -43,32 +40,18 @@ void WriteFastSseRowsOn(const RevealFrame& frame, const SseMaskSetup& setup, Sse
 
 }  // namespace
 
-void BuildFastRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask) {
-    BuildFastRevealMaskSseWith(frame, SetupSseMask(frame), SsePixelByte, mask);
-}
-
-void BuildFastRevealMaskSseRows(const RevealFrame& frame, std::int32_t firstRow, std::int32_t endRow,
-                                std::uint8_t* mask) {
-    BuildFastRevealMaskSseWith(frame, SetupSseMask(frame), SsePixelByte, firstRow, endRow, mask);
-}
-
 void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
                                 std::uint8_t* mask) {
-    BuildFastRevealMaskSseWith(frame, setup, decide, 0, frame.height, mask);
-}
-
-void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                                std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
     OutlineLimits limits;
-    ComputeOutlineLimits(SseShapeBand(setup), limits);
-    WriteFastSseRowsOn(frame, setup, decide, limits, firstRow, endRow, MaskCoverage{}, mask);
+    ComputeOutlineLimits(SseShapeBand(setup), nullptr, limits);
+    WriteFastSseRowsOn(frame, setup, decide, limits, 0, frame.height, MaskCoverage{}, mask);
 }
 
 namespace {
 
 void PrepareFastSse(PreparedMask& prepared) {
     prepared.sseSetup = SetupSseMask(prepared.frame);
-    ComputeOutlineLimitsWith(SseShapeBand(prepared.sseSetup), prepared.binCurves, prepared.limits);
+    ComputeOutlineLimits(SseShapeBand(prepared.sseSetup), prepared.binCurves, prepared.limits);
 }
 
 void WriteFastSseRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {

@@ -127,21 +127,6 @@ void SetWeakest(OutlineLimits& limits) {
 
 }  // namespace
 
-void ComputeOutlineLimits(const ShapeBand& band, OutlineLimits& limits) {
-    const bool needsLate = band.percent > kEarlyBandEnd;
-    CurveCubics early;
-    CurveCubics late;
-    LoadEarlyCurveCubics(early);
-    if (needsLate) LoadLateCurveCubics(late);
-    ForEachBinParameters(band.angleConstants, [&](std::int32_t bin, double tLow, double tHigh) {
-        const CurveRange earlyRange = Widened(BoundCurve(early, tLow, tHigh), band.curveMargin);
-        const CurveRange lateRange =
-            needsLate ? Widened(BoundCurve(late, tLow, tHigh), band.curveMargin) : CurveRange{0.0, 0.0};
-        limits.direction[bin] = BinLimits(band, earlyRange, lateRange);
-    });
-    SetWeakest(limits);
-}
-
 void ComputeOutlineBinCurves(double curveMargin, const AngleConstants& angleConstants, OutlineBinCurves& curves) {
     CurveCubics early;
     CurveCubics late;
@@ -162,12 +147,14 @@ void ComputeOutlineLimitsFrom(const ShapeBand& band, const OutlineBinCurves& cur
     SetWeakest(limits);
 }
 
-void ComputeOutlineLimitsWith(const ShapeBand& band, const OutlineBinCurves* curves, OutlineLimits& limits) {
-    if (curves && curves->curveMargin == band.curveMargin &&
-        curves->angleConstants.quarterTurn == band.angleConstants.quarterTurn &&
-        curves->angleConstants.halfTurn == band.angleConstants.halfTurn) {
-        ComputeOutlineLimitsFrom(band, *curves, limits);
-    } else {
-        ComputeOutlineLimits(band, limits);
+void ComputeOutlineLimits(const ShapeBand& band, const OutlineBinCurves* keptCurves, OutlineLimits& limits) {
+    if (keptCurves && keptCurves->curveMargin == band.curveMargin &&
+        keptCurves->angleConstants.quarterTurn == band.angleConstants.quarterTurn &&
+        keptCurves->angleConstants.halfTurn == band.angleConstants.halfTurn) {
+        ComputeOutlineLimitsFrom(band, *keptCurves, limits);
+        return;
     }
+    OutlineBinCurves curves;
+    ComputeOutlineBinCurves(band.curveMargin, band.angleConstants, curves);
+    ComputeOutlineLimitsFrom(band, curves, limits);
 }

@@ -14,8 +14,6 @@
 #include "render/mask_kernel.h"
 #include "render/outline_limits.h"
 
-constexpr std::int32_t kTileSide = 16;  // rows per band, columns per tile
-static_assert(kTileSide == kMaskTileSide, "a coverage map's tiles are the kernel's");
 // Columns per strip: the kernels keep the x of a strip's columns in a table
 // on the stack and write every row of the frame strip by strip. Rows up to
 // 2K wide are one strip, so each row's runs are found once.
@@ -290,7 +288,7 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
     TileVerdict verdicts[kStripTiles];
     DistanceLimits tileLimits[kStripTiles];
     std::int32_t runEnd[kStripTiles];
-    const std::int32_t tileCount = (columns.end - columns.first + kTileSide - 1) / kTileSide;
+    const std::int32_t tileCount = TilesCovering(columns.end - columns.first);
     for (std::int32_t tile = 0; tile < tileCount; ++tile) verdicts[tile] = TileVerdict::Unknown;
     auto judgeTiles = [&](std::int32_t from, std::int32_t to) {
         if (from >= to) return;
@@ -361,19 +359,12 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
         return;
     }
     CoverBandStrip(columns, band, runs, verdicts, tileCount, insideValue, outsideValue, coverageTiles);
-    for (std::int32_t tile = 0; tile < tileCount;) {
-        if (coverageTiles[tile] != kTileWritten) {
-            ++tile;
-            continue;
-        }
-        std::int32_t end = tile + 1;
-        while (end < tileCount && coverageTiles[end] == kTileWritten) ++end;
-        const std::int32_t from = columns.first + tile * kTileSide;
-        const std::int32_t to = columns.first + end * kTileSide < columns.end ? columns.first + end * kTileSide
-                                                                              : columns.end;
+    ForEachRunOf(kTileWritten, coverageTiles, tileCount, 1, [&](std::int32_t firstTile, std::int32_t endTile) {
+        const std::int32_t from = columns.first + firstTile * kTileSide;
+        const std::int32_t to = columns.first + endTile * kTileSide < columns.end ? columns.first + endTile * kTileSide
+                                                                                  : columns.end;
         for (std::int32_t r = 0; r < band.count; ++r) writeRowPart(r, from, to);
-        tile = end;
-    }
+    });
 }
 
 // A single column or row divides by zero: every distance is not a number or

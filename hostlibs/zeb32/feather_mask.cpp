@@ -77,12 +77,12 @@ std::int32_t FeatherMaskOutline(const std::uint8_t* source, std::uint8_t* target
             const std::uint8_t* in = source + rowStart;
             std::uint8_t* out = target + rowStart;
             const std::uint8_t* flags =
-                tiles.nearOutline.data() + static_cast<std::size_t>(y / kOutlineTileSize) * tiles.across;
+                tiles.nearOutline.data() + static_cast<std::size_t>(y / kTileSide) * tiles.across;
             ForEachNearRun(
                 flags, tiles.across, 1,
                 [&](std::int32_t firstTile, std::int32_t endTile) {
-                    const std::int32_t first = firstTile * kOutlineTileSize;
-                    const std::int32_t end = std::min(width, endTile * kOutlineTileSize);
+                    const std::int32_t first = firstTile * kTileSide;
+                    const std::int32_t end = std::min(width, endTile * kTileSide);
                     RowSquaredDistances(source, distances, y, first, end, squaredDistance.data());
                     for (std::int32_t x = first; x < end; ++x) {
                         const std::int32_t squared = squaredDistance[static_cast<std::size_t>(x - first)];

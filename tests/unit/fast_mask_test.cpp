@@ -158,7 +158,7 @@ TEST_P(FastMaskTest, BandsOfRowsGiveTheWholeMask) {
         std::vector<std::uint8_t> whole = Bytes(record);
         BuildMask(kernel, PlainRequest(record), whole.data());
         for (std::int32_t blocks : {1, 2, 5}) {
-            const std::int32_t bandRows = blocks * kMaskRowBlock;
+            const std::int32_t bandRows = blocks * kTileSide;
             std::vector<std::uint8_t> banded(whole.size(), 0x5A);
             const PreparedMask prepared = PrepareMask(kernel, PlainRequest(record));
             for (std::int32_t first = 0; first < record.height; first += bandRows) {
@@ -198,8 +198,8 @@ TEST_P(FastMaskTest, CoverageMapsTheWholeMask) {
     for (const MaskRecord& record : records) {
         std::vector<std::uint8_t> whole = Bytes(record);
         BuildMask(kernel, PlainRequest(record), whole.data());
-        const std::int32_t across = MaskTilesAcross(record.width), down = MaskTilesDown(record.height);
-        for (std::int32_t bandRows : {record.height, 2 * kMaskRowBlock}) {
+        const std::int32_t across = TilesCovering(record.width), down = TilesCovering(record.height);
+        for (std::int32_t bandRows : {record.height, 2 * kTileSide}) {
             std::vector<std::uint8_t> covered(whole.size(), kUntouched);
             std::vector<std::uint8_t> tiles(std::size_t(across) * std::size_t(down), 0x11);
             const PreparedMask prepared = PrepareMask(kernel, PlainRequest(record));
@@ -212,7 +212,7 @@ TEST_P(FastMaskTest, CoverageMapsTheWholeMask) {
             for (std::int32_t i = 0; i < record.height; ++i) {
                 for (std::int32_t j = 0; j < record.width; ++j) {
                     const std::size_t k = std::size_t(i) * std::size_t(record.width) + std::size_t(j);
-                    const std::uint8_t entry = tiles[std::size_t(i / kMaskTileSide) * across + j / kMaskTileSide];
+                    const std::uint8_t entry = tiles[std::size_t(i / kTileSide) * across + j / kTileSide];
                     ASSERT_TRUE(entry == kTileWritten || entry == 0x00 || entry == 0xFF)
                         << record << " tile of row " << i << " column " << j << " is " << int(entry);
                     ASSERT_EQ(covered[k], entry == kTileWritten ? whole[k] : kUntouched)
@@ -316,7 +316,7 @@ TEST_P(PerturbedReciprocalTest, DirectionBinsEncloseTheShapeRadius) {
         ComputeOutlineLimits(ShapeBand{setup.percent, double(setup.percentReal), double(setup.percentPast60),
                                        double(setup.lateOffset), setup.radiusScale, kSingleCurveMargin,
                                        kSingleAngleConstants},
-                             limits);
+                             nullptr, limits);
         for (int n = 0; n < 20000; ++n) {
             float x;
             double y;
@@ -368,7 +368,7 @@ TEST(FastMaskFpu, DirectionBinsEncloseTheShapeRadius) {
         OutlineLimits limits;
         ComputeOutlineLimits(ShapeBand{setup.percent, setup.percentReal, setup.percentPast60, setup.lateOffset,
                                        setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants},
-                             limits);
+                             nullptr, limits);
         for (int n = 0; n < 20000; ++n) {
             double x;
             double y;
@@ -423,9 +423,9 @@ TEST(OutlineBinCurves, GiveTheLimitsFormedFromTheStart) {
             static OutlineLimits fresh, kept, crossed;
             for (int which = 0; which < 2; ++which) {
                 const ShapeBand& band = which == 0 ? sseBand : fpuBand;
-                ComputeOutlineLimits(band, fresh);
-                ComputeOutlineLimitsWith(band, &curves[which], kept);
-                ComputeOutlineLimitsWith(band, &curves[1 - which], crossed);
+                ComputeOutlineLimits(band, nullptr, fresh);
+                ComputeOutlineLimits(band, &curves[which], kept);
+                ComputeOutlineLimits(band, &curves[1 - which], crossed);
                 EXPECT_TRUE(same(fresh, kept)) << record << " renderer " << which;
                 EXPECT_TRUE(same(fresh, crossed)) << record << " renderer " << which;
             }
