@@ -1,7 +1,7 @@
 #include "render/build_mask.h"
 #include "render/mask_fpu.h"
 #include "render/outline_limits.h"
-#include "render/outline_span.h"
+#include "render/strip_writer.h"
 #include "render/reveal_angle.h"
 
 namespace {
