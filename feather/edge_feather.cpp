@@ -347,7 +347,7 @@ void FeatherOnTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::
 // are copies, or left as they are in place: both passes read the source
 // only in tiles that the column pass does not write.
 template <bool kVectors>
-void FeatherMaskWith(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+void FeatherMaskVectorsIf(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
                      std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
     if (radius <= 0) {
@@ -376,7 +376,7 @@ void FeatherMaskWith(const std::uint8_t* source, std::uint8_t* target, std::uint
 
 void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
                  std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
-    FeatherMaskWith<kNarrowVectors>(source, target, scratch, columnSums, width, height, radius);
+    FeatherMaskVectorsIf<kNarrowVectors>(source, target, scratch, columnSums, width, height, radius);
 }
 
 void FeatherMaskOnTiles(std::uint8_t* mask, std::uint8_t* scratch, std::int32_t width, std::int32_t height,
@@ -390,5 +390,5 @@ void FeatherMaskOnTiles(std::uint8_t* mask, std::uint8_t* scratch, std::int32_t 
 
 void FeatherMaskPortably(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
                          std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
-    FeatherMaskWith<false>(source, target, scratch, columnSums, width, height, radius);
+    FeatherMaskVectorsIf<false>(source, target, scratch, columnSums, width, height, radius);
 }

@@ -142,15 +142,15 @@ void SpreadMarks(const std::uint8_t* marked, std::int32_t across, std::int32_t d
     }
 }
 
-void FindOutlineTilesWith(MarkChangedTiles markChangedTiles, const std::uint8_t* mask, std::int32_t width,
+void FindOutlineTilesMarkedBy(MarkChangedTiles markChangedTiles, const std::uint8_t* mask, std::int32_t width,
                           std::int32_t height, std::uint8_t sideBits, std::int32_t reach, OutlineTiles& tiles) {
     tiles.across = TilesCovering(width);
     tiles.down = TilesCovering(height);
     const std::size_t count = static_cast<std::size_t>(tiles.across) * tiles.down;
     std::vector<std::uint8_t> marked(count), changes;
     for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
-        markChangedTiles(mask, width, height, tileRow * kTileSide, std::min(height, (tileRow + 1) * kTileSide), sideBits,
-                         changes, marked.data() + static_cast<std::size_t>(tileRow) * tiles.across);
+        markChangedTiles(mask, width, height, tileRow * kTileSide, std::min(height, (tileRow + 1) * kTileSide),
+                         sideBits, changes, marked.data() + static_cast<std::size_t>(tileRow) * tiles.across);
     }
     SpreadOutlineTiles(marked.data(), tiles.across, tiles.down, reach, tiles);
 }
@@ -172,15 +172,15 @@ void SpreadOutlineTiles(const std::uint8_t* changed, std::int32_t across, std::i
 void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::uint8_t sideBits,
                       std::int32_t reach, OutlineTiles& tiles) {
 #if defined(__SSE2__)
-    FindOutlineTilesWith(MarkChangedTilesByVectors, mask, width, height, sideBits, reach, tiles);
+    FindOutlineTilesMarkedBy(MarkChangedTilesByVectors, mask, width, height, sideBits, reach, tiles);
 #else
-    FindOutlineTilesWith(MarkChangedTilesByRows, mask, width, height, sideBits, reach, tiles);
+    FindOutlineTilesMarkedBy(MarkChangedTilesByRows, mask, width, height, sideBits, reach, tiles);
 #endif
 }
 
 void FindOutlineTilesPortably(const std::uint8_t* mask, std::int32_t width, std::int32_t height,
                               std::uint8_t sideBits, std::int32_t reach, OutlineTiles& tiles) {
-    FindOutlineTilesWith(MarkChangedTilesByRows, mask, width, height, sideBits, reach, tiles);
+    FindOutlineTilesMarkedBy(MarkChangedTilesByRows, mask, width, height, sideBits, reach, tiles);
 }
 
 void CopyFarTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::uint8_t* target, std::int32_t width,

@@ -171,7 +171,8 @@ REVEAL_FREI0R_EXPORT void f0r_get_param_info(f0r_param_info_t* info, int index) 
 }
 
 REVEAL_FREI0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
-    if (width == 0 || height == 0 || width > std::uint32_t(kLargestSide) || height > std::uint32_t(kLargestSide)) return nullptr;
+    const unsigned int largest = static_cast<unsigned int>(kLargestSide);
+    if (width == 0 || height == 0 || width > largest || height > largest) return nullptr;
     try {
         RevealInstance* instance = new RevealInstance;
         instance->width = static_cast<std::int32_t>(width);

@@ -75,7 +75,7 @@ const OutlineBinCurves* BinCurvesOf(Renderer renderer) {
     static OutlineBinCurves curves[2];
     static std::once_flag formed[2];
     const int which = renderer == Renderer::Sse ? 0 : 1;
-    std::call_once(formed[which], [&] { ComputeOutlineBinCurvesFor(renderer, curves[which]); });
+    std::call_once(formed[which], [&] { ComputeRendererBinCurves(renderer, curves[which]); });
     return &curves[which];
 }
 

@@ -6,13 +6,13 @@
 
 namespace {
 
-ShapeBand FpuShapeBand(const FpuMaskSetup& setup) {
-    return ShapeBand{setup.percent,    setup.percentReal, setup.percentPast60, setup.lateOffset,
+FrameShape FpuFrameShape(const FpuMaskSetup& setup) {
+    return FrameShape{setup.percent,    setup.percentReal, setup.percentPast60, setup.lateOffset,
                      setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
 }
 
 // Rows [firstRow, endRow) on the frame's setup and limits.
-void WriteFastFpuRowsOn(const RevealFrame& frame, const FpuMaskSetup& setup, CurveWorkState& state,
+void WriteFpuRowsByStrips(const RevealFrame& frame, const FpuMaskSetup& setup, CurveWorkState& state,
                         const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
                         const MaskCoverage& coverage, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
@@ -33,11 +33,11 @@ void WriteFastFpuRowsOn(const RevealFrame& frame, const FpuMaskSetup& setup, Cur
 
 void PrepareFastFpu(PreparedMask& prepared) {
     prepared.fpuSetup = SetupFpuMask(prepared.frame, prepared.curves);
-    ComputeOutlineLimits(FpuShapeBand(prepared.fpuSetup), prepared.binCurves, prepared.limits);
+    ComputeOutlineLimits(FpuFrameShape(prepared.fpuSetup), prepared.binCurves, prepared.limits);
 }
 
 void WriteFastFpuRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
-    WriteFastFpuRowsOn(prepared.frame, prepared.fpuSetup, prepared.curves, prepared.limits, firstRow, endRow,
+    WriteFpuRowsByStrips(prepared.frame, prepared.fpuSetup, prepared.curves, prepared.limits, firstRow, endRow,
                        prepared.coverage, mask);
 }
 

@@ -7,14 +7,14 @@
 
 namespace {
 
-ShapeBand SseShapeBand(const SseMaskSetup& setup) {
-    return ShapeBand{setup.percent,          double(setup.percentReal), double(setup.percentPast60),
+FrameShape SseFrameShape(const SseMaskSetup& setup) {
+    return FrameShape{setup.percent,          double(setup.percentReal), double(setup.percentPast60),
                      double(setup.lateOffset), setup.radiusScale,       kSingleCurveMargin,
                      kSingleAngleConstants};
 }
 
 // Rows [firstRow, endRow) on the frame's setup and limits.
-void WriteFastSseRowsOn(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+void WriteSseRowsByStrips(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
                         const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
                         const MaskCoverage& coverage, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
@@ -40,22 +40,22 @@ void WriteFastSseRowsOn(const RevealFrame& frame, const SseMaskSetup& setup, Sse
 
 }  // namespace
 
-void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+void BuildFastRevealMaskSseByDecision(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
                                 std::uint8_t* mask) {
     OutlineLimits limits;
-    ComputeOutlineLimits(SseShapeBand(setup), nullptr, limits);
-    WriteFastSseRowsOn(frame, setup, decide, limits, 0, frame.height, MaskCoverage{}, mask);
+    ComputeOutlineLimits(SseFrameShape(setup), nullptr, limits);
+    WriteSseRowsByStrips(frame, setup, decide, limits, 0, frame.height, MaskCoverage{}, mask);
 }
 
 namespace {
 
 void PrepareFastSse(PreparedMask& prepared) {
     prepared.sseSetup = SetupSseMask(prepared.frame);
-    ComputeOutlineLimits(SseShapeBand(prepared.sseSetup), prepared.binCurves, prepared.limits);
+    ComputeOutlineLimits(SseFrameShape(prepared.sseSetup), prepared.binCurves, prepared.limits);
 }
 
 void WriteFastSseRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
-    WriteFastSseRowsOn(prepared.frame, prepared.sseSetup, SsePixelByte, prepared.limits, firstRow, endRow,
+    WriteSseRowsByStrips(prepared.frame, prepared.sseSetup, SsePixelByte, prepared.limits, firstRow, endRow,
                        prepared.coverage, mask);
 }
 

@@ -11,8 +11,8 @@
 
 // The fast SSE kernel (kFastSseKernel) reaches its code through the kernel
 // alone; this is the same mask of W x H bytes on a given setup, with decide
-// for the pixels near the outline, as BuildRevealMaskSseWith takes them:
+// for the pixels near the outline, as BuildRevealMaskSseByDecision takes them:
 // for tests that perturb the decision. build_mask.h sets the knot count it
 // reads.
-void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+void BuildFastRevealMaskSseByDecision(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
                                 std::uint8_t* mask);

@@ -38,7 +38,7 @@ constexpr std::int32_t QuarterOf(bool xNegative, bool yNegative) {
 }
 
 // What the shape radius of a frame depends on besides the curves.
-struct ShapeBand {
+struct FrameShape {
     std::int64_t percent;   // K
     double percentReal;     // K as the renderer holds it
     double percentPast60;   // K - 60 as the renderer holds it
@@ -67,12 +67,12 @@ struct OutlineBinCurves {
 };
 
 void ComputeOutlineBinCurves(double curveMargin, const AngleConstants& angleConstants, OutlineBinCurves& curves);
-// The limits of a band from bin curves made for its margin and angle
-// constants.
-void ComputeOutlineLimitsFrom(const ShapeBand& band, const OutlineBinCurves& curves, OutlineLimits& limits);
-// The limits of a band: from keptCurves when given and made for the band's
-// margin and angle constants, else from bin curves made here.
-void ComputeOutlineLimits(const ShapeBand& band, const OutlineBinCurves* keptCurves, OutlineLimits& limits);
+// The limits of a frame's shape from bin curves made for its margin and
+// angle constants.
+void ComputeOutlineLimitsFromBinCurves(const FrameShape& shape, const OutlineBinCurves& curves, OutlineLimits& limits);
+// The limits of a frame's shape: from keptCurves when given and made for
+// its margin and angle constants, else from bin curves made here.
+void ComputeOutlineLimits(const FrameShape& shape, const OutlineBinCurves* keptCurves, OutlineLimits& limits);
 
 // The direction bin of the pixel at (x, y), or -1 for the centre itself.
 // Bins run with the angle from -pi to pi: eight sectors of a quarter of a

@@ -86,7 +86,8 @@ void ColumnDistancesInRun(const std::uint8_t* mask, OutlineDistances& distances,
     const std::int32_t first = firstTile * kTileSide;
     const std::int32_t end = std::min(height, endTile * kTileSide);
     auto valuesAt = [&](std::uint16_t* values, std::int32_t y) {
-        return values + TileOffset(distances, y / kTileSide, tileColumn) + static_cast<std::size_t>(y % kTileSide) * kTileSide;
+        return values + TileOffset(distances, y / kTileSide, tileColumn) +
+               static_cast<std::size_t>(y % kTileSide) * kTileSide;
     };
     std::uint8_t above[kTileSide + 2], here[kTileSide + 2], below[kTileSide + 2];
     std::uint16_t capRow[kTileSide];
@@ -231,7 +232,8 @@ void SquaredDistanceToOtherSide(const std::uint8_t* mask, std::int32_t width, st
     const OutlineTiles& tiles = distances.tiles;
     for (std::int32_t y = 0; y < height; ++y) {
         std::int32_t* row = squaredDistance.data() + static_cast<std::size_t>(y) * rowLength;
-        ForEachNearRun(tiles.nearOutline.data() + static_cast<std::size_t>(y / kTileSide) * tiles.across, tiles.across, 1,
+        const std::uint8_t* nearInRow = tiles.nearOutline.data() + static_cast<std::size_t>(y / kTileSide) * tiles.across;
+        ForEachNearRun(nearInRow, tiles.across, 1,
                        [&](std::int32_t first, std::int32_t end) {
                            const std::int32_t left = first * kTileSide, right = std::min(width, end * kTileSide);
                            RowSquaredDistances(mask, distances, y, left, right, row + left);
