@@ -348,7 +348,7 @@ void FeatherOnTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::
 // only in tiles that the column pass does not write.
 template <bool kVectors>
 void FeatherMaskVectorsIf(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
-                     std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
+                       std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
     if (radius <= 0) {
         if (target != source) std::memcpy(target, source, pixels);

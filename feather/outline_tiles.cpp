@@ -143,7 +143,7 @@ void SpreadMarks(const std::uint8_t* marked, std::int32_t across, std::int32_t d
 }
 
 void FindOutlineTilesMarkedBy(MarkChangedTiles markChangedTiles, const std::uint8_t* mask, std::int32_t width,
-                          std::int32_t height, std::uint8_t sideBits, std::int32_t reach, OutlineTiles& tiles) {
+                              std::int32_t height, std::uint8_t sideBits, std::int32_t reach, OutlineTiles& tiles) {
     tiles.across = TilesCovering(width);
     tiles.down = TilesCovering(height);
     const std::size_t count = static_cast<std::size_t>(tiles.across) * tiles.down;

@@ -8,13 +8,13 @@ namespace {
 
 FrameShape FpuFrameShape(const FpuMaskSetup& setup) {
     return FrameShape{setup.percent,    setup.percentReal, setup.percentPast60, setup.lateOffset,
-                     setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
+                      setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
 }
 
 // Rows [firstRow, endRow) on the frame's setup and limits.
 void WriteFpuRowsByStrips(const RevealFrame& frame, const FpuMaskSetup& setup, CurveWorkState& state,
-                        const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
-                        const MaskCoverage& coverage, std::uint8_t* mask) {
+                          const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
+                          const MaskCoverage& coverage, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
     if (WriteThinMaskRows(width, frame.height, firstRow, endRow, setup.outsideValue, coverage, mask)) return;
     WriteMaskByStrips(
@@ -38,7 +38,7 @@ void PrepareFastFpu(PreparedMask& prepared) {
 
 void WriteFastFpuRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
     WriteFpuRowsByStrips(prepared.frame, prepared.fpuSetup, prepared.curves, prepared.limits, firstRow, endRow,
-                       prepared.coverage, mask);
+                         prepared.coverage, mask);
 }
 
 void WriteFastFpu(PreparedMask& prepared, std::uint8_t* mask) {

@@ -9,14 +9,14 @@ namespace {
 
 FrameShape SseFrameShape(const SseMaskSetup& setup) {
     return FrameShape{setup.percent,          double(setup.percentReal), double(setup.percentPast60),
-                     double(setup.lateOffset), setup.radiusScale,       kSingleCurveMargin,
-                     kSingleAngleConstants};
+                      double(setup.lateOffset), setup.radiusScale,       kSingleCurveMargin,
+                      kSingleAngleConstants};
 }
 
 // Rows [firstRow, endRow) on the frame's setup and limits.
 void WriteSseRowsByStrips(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                        const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
-                        const MaskCoverage& coverage, std::uint8_t* mask) {
+                          const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
+                          const MaskCoverage& coverage, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
     if (WriteThinMaskRows(width, frame.height, firstRow, endRow, setup.outsideValue, coverage, mask)) return;
     float runningX = static_cast<float>(setup.xStart);
@@ -41,7 +41,7 @@ void WriteSseRowsByStrips(const RevealFrame& frame, const SseMaskSetup& setup, S
 }  // namespace
 
 void BuildFastRevealMaskSseByDecision(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                                std::uint8_t* mask) {
+                                      std::uint8_t* mask) {
     OutlineLimits limits;
     ComputeOutlineLimits(SseFrameShape(setup), nullptr, limits);
     WriteSseRowsByStrips(frame, setup, decide, limits, 0, frame.height, MaskCoverage{}, mask);
@@ -56,7 +56,7 @@ void PrepareFastSse(PreparedMask& prepared) {
 
 void WriteFastSseRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
     WriteSseRowsByStrips(prepared.frame, prepared.sseSetup, SsePixelByte, prepared.limits, firstRow, endRow,
-                       prepared.coverage, mask);
+                         prepared.coverage, mask);
 }
 
 void WriteFastSse(PreparedMask& prepared, std::uint8_t* mask) {

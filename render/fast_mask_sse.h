@@ -15,4 +15,4 @@
 // for tests that perturb the decision. build_mask.h sets the knot count it
 // reads.
 void BuildFastRevealMaskSseByDecision(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                                std::uint8_t* mask);
+                                      std::uint8_t* mask);

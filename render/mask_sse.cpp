@@ -69,7 +69,7 @@ void BuildRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask) {
 }
 
 void BuildRevealMaskSseByDecision(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                            std::uint8_t* mask) {
+                                  std::uint8_t* mask) {
     for (std::int32_t i = 0; i < frame.height; ++i) {
         const double y = SseRowY(setup, i);
         const float ySquared = static_cast<float>(y * y);

@@ -73,4 +73,4 @@ using SsePixelDecision = std::uint8_t (*)(const SseMaskSetup& setup, float x, fl
 void BuildRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask);
 // The same on a given setup, with decide for every pixel.
 void BuildRevealMaskSseByDecision(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                            std::uint8_t* mask);
+                                  std::uint8_t* mask);

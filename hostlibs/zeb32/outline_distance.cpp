@@ -232,7 +232,8 @@ void SquaredDistanceToOtherSide(const std::uint8_t* mask, std::int32_t width, st
     const OutlineTiles& tiles = distances.tiles;
     for (std::int32_t y = 0; y < height; ++y) {
         std::int32_t* row = squaredDistance.data() + static_cast<std::size_t>(y) * rowLength;
-        const std::uint8_t* nearInRow = tiles.nearOutline.data() + static_cast<std::size_t>(y / kTileSide) * tiles.across;
+        const std::uint8_t* nearInRow =
+            tiles.nearOutline.data() + static_cast<std::size_t>(y / kTileSide) * tiles.across;
         ForEachNearRun(nearInRow, tiles.across, 1,
                        [&](std::int32_t first, std::int32_t end) {
                            const std::int32_t left = first * kTileSide, right = std::min(width, end * kTileSide);

@@ -314,8 +314,8 @@ TEST_P(PerturbedReciprocalTest, DirectionBinsEncloseTheShapeRadius) {
         const SseMaskSetup setup = PerturbedSetup(frame);
         OutlineLimits limits;
         ComputeOutlineLimits(FrameShape{setup.percent, double(setup.percentReal), double(setup.percentPast60),
-                                       double(setup.lateOffset), setup.radiusScale, kSingleCurveMargin,
-                                       kSingleAngleConstants},
+                                        double(setup.lateOffset), setup.radiusScale, kSingleCurveMargin,
+                                        kSingleAngleConstants},
                              nullptr, limits);
         for (int n = 0; n < 20000; ++n) {
             float x;
@@ -367,7 +367,7 @@ TEST(FastMaskFpu, DirectionBinsEncloseTheShapeRadius) {
         const FpuMaskSetup setup = SetupFpuMask(FrameOf(record), state);
         OutlineLimits limits;
         ComputeOutlineLimits(FrameShape{setup.percent, setup.percentReal, setup.percentPast60, setup.lateOffset,
-                                       setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants},
+                                        setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants},
                              nullptr, limits);
         for (int n = 0; n < 20000; ++n) {
             double x;
@@ -414,12 +414,13 @@ TEST(OutlineBinCurves, GiveTheLimitsFormedFromTheStart) {
             const MaskRecord record{640, 360, progress, 0.3f, 0.6f, reverse ? 1u : 0u};
             const SseMaskSetup sse = SetupSseMask(FrameOf(record));
             const FrameShape sseShape{sse.percent, double(sse.percentReal), double(sse.percentPast60),
-                                    double(sse.lateOffset), sse.radiusScale, kSingleCurveMargin, kSingleAngleConstants};
+                                      double(sse.lateOffset), sse.radiusScale, kSingleCurveMargin,
+                                      kSingleAngleConstants};
             CurveWorkState state;
             LoadCurveWorkKnots(state);
             const FpuMaskSetup fpu = SetupFpuMask(FrameOf(record), state);
             const FrameShape fpuShape{fpu.percent,    fpu.percentReal,    fpu.percentPast60,   fpu.lateOffset,
-                                    fpu.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
+                                      fpu.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
             static OutlineLimits fresh, kept, crossed;
             for (int which = 0; which < 2; ++which) {
                 const FrameShape& shape = which == 0 ? sseShape : fpuShape;
