@@ -111,13 +111,13 @@ void AverageAlongRow(const std::uint8_t* in, std::uint8_t* out, std::int32_t wid
 #if defined(__SSE2__)
     if constexpr (kVectors) {
         const NarrowVectors vectors = NarrowVectorsFor(radius);
-        for (; j + kOutlineTileSize <= end; j += kOutlineTileSize) {
+        for (; j + kTileSide <= end; j += kTileSide) {
             AverageSixteenDifferences(entering + (j - first), leaving + (j - first), out + j, vectors);
         }
     }
 #endif
-    for (; j + kOutlineTileSize <= end; j += kOutlineTileSize) {
-        AverageDifferences<kOutlineTileSize>(entering + (j - first), leaving + (j - first), out + j, 0, window);
+    for (; j + kTileSide <= end; j += kTileSide) {
+        AverageDifferences<kTileSide>(entering + (j - first), leaving + (j - first), out + j, 0, window);
     }
     AverageDifferences<0>(entering + (j - first), leaving + (j - first), out + j, end - j, window);
 }
@@ -212,16 +212,16 @@ void AverageDownColumns(RowAt rowAt, std::uint8_t* target, typename Window::Sum*
     const std::uint8_t* above = rowAt(first - 1);
     for (std::int32_t j = 0; j < count; ++j) sums[j] = Sum(repeated * above[j]);
     for (std::int32_t k = first + repeated - radius; k <= first + radius; ++k) {
-        if (count == kOutlineTileSize) {
-            AddRowToSums<kOutlineTileSize>(rowAt(k), sums, count);
+        if (count == kTileSide) {
+            AddRowToSums<kTileSide>(rowAt(k), sums, count);
         } else {
             AddRowToSums<0>(rowAt(k), sums, count);
         }
     }
     for (std::int32_t i = first; i < end; ++i) {
         std::uint8_t* out = target + std::size_t(i) * std::size_t(width) + left;
-        if (count == kOutlineTileSize) {
-            AverageRowOfColumns<kOutlineTileSize>(rowAt(i + radius + 1), rowAt(i - radius), sums, out, count, window);
+        if (count == kTileSide) {
+            AverageRowOfColumns<kTileSide>(rowAt(i + radius + 1), rowAt(i - radius), sums, out, count, window);
         } else {
             AverageRowOfColumns<0>(rowAt(i + radius + 1), rowAt(i - radius), sums, out, count, window);
         }
@@ -240,36 +240,35 @@ void FeatherNearTiles(const OutlineTiles& tiles, const std::uint8_t* source, std
                       std::uint8_t* scratch, typename Window::Sum* prefix, std::int32_t width, std::int32_t height,
                       std::int32_t radius) {
     const Window window(radius);
-    const std::int32_t size = kOutlineTileSize;
     // The row pass writes only the near tiles of scratch. Elsewhere it would
     // give the source bytes, so above and below a run of near tiles the
     // column pass reads the source.
     for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
-        const std::int32_t rowEnd = std::min(height, (tileRow + 1) * size);
+        const std::int32_t rowEnd = std::min(height, (tileRow + 1) * kTileSide);
         ForEachNearRun(tiles.nearOutline.data() + std::size_t(tileRow) * tiles.across, tiles.across, 1,
                        [&](std::int32_t first, std::int32_t end) {
-                           const std::int32_t left = first * size, right = std::min(width, end * size);
-                           for (std::int32_t i = tileRow * size; i < rowEnd; ++i) {
+                           const std::int32_t left = first * kTileSide, right = std::min(width, end * kTileSide);
+                           for (std::int32_t i = tileRow * kTileSide; i < rowEnd; ++i) {
                                const std::size_t at = std::size_t(i) * std::size_t(width);
                                AverageAlongRowNearChanges<kVectors>(source + at, scratch + at, width, left, right,
                                                                     radius, window, prefix);
                            }
                        });
     }
-    typename Window::Sum sums[kOutlineTileSize];
+    typename Window::Sum sums[kTileSide];
     for (std::int32_t tileColumn = 0; tileColumn < tiles.across; ++tileColumn) {
-        const std::int32_t left = tileColumn * size, count = std::min(width, left + size) - left;
+        const std::int32_t left = tileColumn * kTileSide, count = std::min(width, left + kTileSide) - left;
         const std::uint8_t* nearInColumn = tiles.nearOutline.data() + tileColumn;
         auto rowAt = [&](std::int32_t i) {
             const std::int32_t row = std::clamp(i, 0, height - 1);
-            const bool nearRow = nearInColumn[std::size_t(row / size) * std::size_t(tiles.across)] != 0;
+            const bool nearRow = nearInColumn[std::size_t(row / kTileSide) * std::size_t(tiles.across)] != 0;
             return (nearRow ? scratch : source) + std::size_t(row) * std::size_t(width) + left;
         };
         ForEachNearRun(nearInColumn, tiles.down, tiles.across, [&](std::int32_t firstTile, std::int32_t endTile) {
-            const std::int32_t first = firstTile * size, end = std::min(height, endTile * size);
+            const std::int32_t first = firstTile * kTileSide, end = std::min(height, endTile * kTileSide);
 #if defined(__SSE2__)
             if constexpr (kVectors) {
-                if (count == size) {
+                if (count == kTileSide) {
                     AverageDownSixteenColumns(rowAt, target + left, std::size_t(width), first, end, radius,
                                               first > 0 ? 2 * radius : radius, NarrowVectorsFor(radius));
                     return;
@@ -348,8 +347,8 @@ void FeatherOnTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::
 // are copies, or left as they are in place: both passes read the source
 // only in tiles that the column pass does not write.
 template <bool kVectors>
-void FeatherMaskWith(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
-                     std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
+void FeatherMaskVectorsIf(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                       std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
     if (radius <= 0) {
         if (target != source) std::memcpy(target, source, pixels);
@@ -377,7 +376,7 @@ void FeatherMaskWith(const std::uint8_t* source, std::uint8_t* target, std::uint
 
 void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
                  std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
-    FeatherMaskWith<kNarrowVectors>(source, target, scratch, columnSums, width, height, radius);
+    FeatherMaskVectorsIf<kNarrowVectors>(source, target, scratch, columnSums, width, height, radius);
 }
 
 void FeatherMaskOnTiles(std::uint8_t* mask, std::uint8_t* scratch, std::int32_t width, std::int32_t height,
@@ -391,5 +390,5 @@ void FeatherMaskOnTiles(std::uint8_t* mask, std::uint8_t* scratch, std::int32_t 
 
 void FeatherMaskPortably(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
                          std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
-    FeatherMaskWith<false>(source, target, scratch, columnSums, width, height, radius);
+    FeatherMaskVectorsIf<false>(source, target, scratch, columnSums, width, height, radius);
 }

@@ -41,10 +41,10 @@ void MarkChangedTilesByRows(const std::uint8_t* mask, std::int32_t width, std::i
         const std::uint8_t* row = mask + static_cast<std::size_t>(y) * rowLength;
         CollectChanges(row, y + 1 < height ? row + rowLength : row, width, changes.data());
     }
-    const std::int32_t across = (width + kOutlineTileSize - 1) / kOutlineTileSize;
+    const std::int32_t across = TilesCovering(width);
     for (std::int32_t tile = 0; tile < across; ++tile) {
-        const std::int32_t first = tile * kOutlineTileSize;
-        const std::int32_t last = std::min(width, first + kOutlineTileSize);
+        const std::int32_t first = tile * kTileSide;
+        const std::int32_t last = std::min(width, first + kTileSide);
         std::uint8_t seen = 0;
         for (std::int32_t x = first; x < last; ++x) seen |= changes[static_cast<std::size_t>(x)];
         flags[tile] = (seen & sideBits) != 0 ? 1 : 0;
@@ -60,10 +60,10 @@ void MarkChangedTilesByVectors(const std::uint8_t* mask, std::int32_t width, std
                                std::int32_t bottom, std::uint8_t sideBits, std::vector<std::uint8_t>& changes,
                                std::uint8_t* flags) {
     const std::size_t rowLength = static_cast<std::size_t>(width);
-    const std::int32_t wholeTiles = width / kOutlineTileSize;
+    const std::int32_t wholeTiles = width / kTileSide;
     // Tiles whose right neighbours all lie in the row.
-    const std::int32_t openTiles = (width - 1) / kOutlineTileSize;
-    changes.assign(static_cast<std::size_t>(wholeTiles + 1) * kOutlineTileSize, 0);
+    const std::int32_t openTiles = (width - 1) / kTileSide;
+    changes.assign(static_cast<std::size_t>(wholeTiles + 1) * kTileSide, 0);
     __m128i* seen = reinterpret_cast<__m128i*>(changes.data());
     const __m128i allButLast = _mm_srli_si128(_mm_set1_epi8(-1), 1);
     std::uint8_t lastSeen = 0;
@@ -72,14 +72,14 @@ void MarkChangedTilesByVectors(const std::uint8_t* mask, std::int32_t width, std
         const std::uint8_t* below = y + 1 < height ? row + rowLength : row;
         std::int32_t tile = 0;
         for (; tile < openTiles; ++tile) {
-            const std::size_t left = static_cast<std::size_t>(tile) * kOutlineTileSize;
+            const std::size_t left = static_cast<std::size_t>(tile) * kTileSide;
             const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + left));
             const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + left + 1));
             const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + left));
             const __m128i changed = _mm_or_si128(_mm_xor_si128(here, right), _mm_xor_si128(here, down));
             _mm_storeu_si128(seen + tile, _mm_or_si128(_mm_loadu_si128(seen + tile), changed));
         }
-        const std::size_t left = static_cast<std::size_t>(tile) * kOutlineTileSize;
+        const std::size_t left = static_cast<std::size_t>(tile) * kTileSide;
         if (tile < wholeTiles) {
             const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + left));
             const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + left));
@@ -98,7 +98,7 @@ void MarkChangedTilesByVectors(const std::uint8_t* mask, std::int32_t width, std
         const __m128i unchanged = _mm_cmpeq_epi8(_mm_and_si128(_mm_loadu_si128(seen + tile), bits), _mm_setzero_si128());
         flags[tile] = _mm_movemask_epi8(unchanged) != 0xFFFF ? 1 : 0;
     }
-    if (wholeTiles * kOutlineTileSize < width) flags[wholeTiles] = (lastSeen & sideBits) != 0 ? 1 : 0;
+    if (wholeTiles * kTileSide < width) flags[wholeTiles] = (lastSeen & sideBits) != 0 ? 1 : 0;
 }
 #endif
 
@@ -142,16 +142,15 @@ void SpreadMarks(const std::uint8_t* marked, std::int32_t across, std::int32_t d
     }
 }
 
-void FindOutlineTilesWith(MarkChangedTiles markChangedTiles, const std::uint8_t* mask, std::int32_t width,
-                          std::int32_t height, std::uint8_t sideBits, std::int32_t reach, OutlineTiles& tiles) {
-    const std::int32_t size = kOutlineTileSize;
-    tiles.across = (width + size - 1) / size;
-    tiles.down = (height + size - 1) / size;
+void FindOutlineTilesMarkedBy(MarkChangedTiles markChangedTiles, const std::uint8_t* mask, std::int32_t width,
+                              std::int32_t height, std::uint8_t sideBits, std::int32_t reach, OutlineTiles& tiles) {
+    tiles.across = TilesCovering(width);
+    tiles.down = TilesCovering(height);
     const std::size_t count = static_cast<std::size_t>(tiles.across) * tiles.down;
     std::vector<std::uint8_t> marked(count), changes;
     for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
-        markChangedTiles(mask, width, height, tileRow * size, std::min(height, (tileRow + 1) * size), sideBits,
-                         changes, marked.data() + static_cast<std::size_t>(tileRow) * tiles.across);
+        markChangedTiles(mask, width, height, tileRow * kTileSide, std::min(height, (tileRow + 1) * kTileSide),
+                         sideBits, changes, marked.data() + static_cast<std::size_t>(tileRow) * tiles.across);
     }
     SpreadOutlineTiles(marked.data(), tiles.across, tiles.down, reach, tiles);
 }
@@ -160,13 +159,12 @@ void FindOutlineTilesWith(MarkChangedTiles markChangedTiles, const std::uint8_t*
 
 void SpreadOutlineTiles(const std::uint8_t* changed, std::int32_t across, std::int32_t down, std::int32_t reach,
                         OutlineTiles& tiles) {
-    const std::int32_t size = kOutlineTileSize;
     tiles.across = across;
     tiles.down = down;
     std::vector<std::uint8_t> alongRows;
     std::vector<std::int32_t> filledEnd;
     // A pixel reach away from a marked one lies at most this many tiles away.
-    const std::int32_t spread = (reach + size - 1) / size;
+    const std::int32_t spread = TilesCovering(reach);
     tiles.nearOutline.assign(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), 0);
     SpreadMarks(changed, across, down, spread, alongRows, filledEnd, tiles.nearOutline.data());
 }
@@ -174,27 +172,26 @@ void SpreadOutlineTiles(const std::uint8_t* changed, std::int32_t across, std::i
 void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::uint8_t sideBits,
                       std::int32_t reach, OutlineTiles& tiles) {
 #if defined(__SSE2__)
-    FindOutlineTilesWith(MarkChangedTilesByVectors, mask, width, height, sideBits, reach, tiles);
+    FindOutlineTilesMarkedBy(MarkChangedTilesByVectors, mask, width, height, sideBits, reach, tiles);
 #else
-    FindOutlineTilesWith(MarkChangedTilesByRows, mask, width, height, sideBits, reach, tiles);
+    FindOutlineTilesMarkedBy(MarkChangedTilesByRows, mask, width, height, sideBits, reach, tiles);
 #endif
 }
 
 void FindOutlineTilesPortably(const std::uint8_t* mask, std::int32_t width, std::int32_t height,
                               std::uint8_t sideBits, std::int32_t reach, OutlineTiles& tiles) {
-    FindOutlineTilesWith(MarkChangedTilesByRows, mask, width, height, sideBits, reach, tiles);
+    FindOutlineTilesMarkedBy(MarkChangedTilesByRows, mask, width, height, sideBits, reach, tiles);
 }
 
 void CopyFarTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::uint8_t* target, std::int32_t width,
                   std::int32_t height) {
-    const std::int32_t size = kOutlineTileSize;
     for (std::int32_t tileRow = 0; tileRow < tiles.down; ++tileRow) {
-        const std::int32_t end = std::min(height, (tileRow + 1) * size);
+        const std::int32_t end = std::min(height, (tileRow + 1) * kTileSide);
         ForEachRunOf(0, tiles.nearOutline.data() + static_cast<std::size_t>(tileRow) * tiles.across, tiles.across, 1,
                      [&](std::int32_t firstTile, std::int32_t endTile) {
-                         const std::int32_t left = firstTile * size;
-                         const std::int32_t right = std::min(width, endTile * size);
-                         for (std::int32_t y = tileRow * size; y < end; ++y) {
+                         const std::int32_t left = firstTile * kTileSide;
+                         const std::int32_t right = std::min(width, endTile * kTileSide);
+                         for (std::int32_t y = tileRow * kTileSide; y < end; ++y) {
                              const std::size_t at =
                                  static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + left;
                              std::memcpy(target + at, source + at, static_cast<std::size_t>(right - left));

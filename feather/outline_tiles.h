@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-constexpr std::int32_t kOutlineTileSize = 16;
+#include "tiles/tile_grid.h"
 
 struct OutlineTiles {
     std::int32_t across = 0;         // tiles per row of tiles
@@ -37,21 +37,9 @@ void FindOutlineTilesPortably(const std::uint8_t* mask, std::int32_t width, std:
 void SpreadOutlineTiles(const std::uint8_t* changed, std::int32_t across, std::int32_t down, std::int32_t reach,
                         OutlineTiles& tiles);
 
-// Calls visit(first, end) for each run of tiles whose flag is flag: 1 near
-// the outline, 0 far from it; in tile units, among count tiles stride apart starting at flags:
-// a row of tiles (stride 1) or a column of them (stride across).
-template <typename Visit>
-void ForEachRunOf(std::uint8_t flag, const std::uint8_t* flags, std::int32_t count, std::int32_t stride,
-                  Visit visit) {
-    std::int32_t at = 0;
-    while (at < count) {
-        while (at < count && flags[static_cast<std::size_t>(at) * stride] != flag) ++at;
-        const std::int32_t first = at;
-        while (at < count && flags[static_cast<std::size_t>(at) * stride] == flag) ++at;
-        if (at > first) visit(first, at);
-    }
-}
-
+// Calls visit(first, end) for each run of tiles near the outline, in tile
+// units, among count tiles stride apart starting at flags: a row of tiles
+// (stride 1) or a column of them (stride across).
 template <typename Visit>
 void ForEachNearRun(const std::uint8_t* flags, std::int32_t count, std::int32_t stride, Visit visit) {
     ForEachRunOf(1, flags, count, stride, visit);

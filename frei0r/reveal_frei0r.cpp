@@ -8,7 +8,6 @@ extern "C" {
 #include <frei0r.h>
 }
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -19,56 +18,20 @@ extern "C" {
 #include <vector>
 
 #include "feather/edge_feather.h"
+#include "frei0r/param_table.h"
 #include "frei0r/screen_mask.h"
 #include "frei0r/weighted_mix.h"
 #include "platform/floating_point_state.h"
+#include "render/mask_request.h"
 
 #define REVEAL_FREI0R_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-// The order of f0r_get_param_info; MLT also takes the index as a name.
-enum ParamIndex {
-    kParamPosition,
-    kParamCentreX,
-    kParamCentreY,
-    kParamReverse,
-    kParamSoftEdge,
-    kParamRenderer,
-    kParamCount
-};
-
-// The renderer parameter is a double with three named values, so that no
-// host can hand the module a pointer it misreads (a string parameter was
-// given as the string itself by one host). Any other number goes to the
-// nearest named value, NaN to automatic.
-struct RendererValue {
-    RendererChoice renderer;
-    double value;
-};
-const RendererValue kRendererValues[] = {
-    {RendererChoice::Automatic, 0.0}, {RendererChoice::Sse, 0.5}, {RendererChoice::Fpu, 1.0}};
-
-RendererChoice RendererOfValue(double value) {
-    if (!(value >= 0.25)) return RendererChoice::Automatic;
-    return value < 0.75 ? RendererChoice::Sse : RendererChoice::Fpu;
-}
-
-double ValueOfRenderer(RendererChoice renderer) {
-    for (const RendererValue& entry : kRendererValues)
-        if (entry.renderer == renderer) return entry.value;
-    return kRendererValues[0].value;
-}
-
 struct RevealInstance {
     std::int32_t width;
     std::int32_t height;
-    double position = 0.0;
-    double centreX = 0.5;
-    double centreY = 0.5;
-    bool reverse = false;
-    double softEdge = 0.0;
-    RendererChoice renderer = RendererChoice::Automatic;
+    double params[kParamCount];  // as KeptParamValue keeps them
     std::vector<std::uint8_t> mask;  // feathered in place for a soft edge
     std::vector<std::uint8_t> featherScratch;
     std::vector<std::uint32_t> columnSums;
@@ -76,31 +39,6 @@ struct RevealInstance {
     // instance for several bands of a frame at the same time.
     std::mutex busy;
 };
-
-// Keeps every pixel count and byte offset well inside 32 and 64 bits.
-constexpr unsigned int kLargestSide = 32768;
-
-// The instance's value of a double parameter; null for the other indices.
-double* DoubleParam(RevealInstance& instance, int index) {
-    switch (index) {
-    case kParamPosition:
-        return &instance.position;
-    case kParamCentreX:
-        return &instance.centreX;
-    case kParamCentreY:
-        return &instance.centreY;
-    case kParamSoftEdge:
-        return &instance.softEdge;
-    default:
-        return nullptr;
-    }
-}
-
-// Values outside the range are held at the nearer end, NaN at 0.
-double ClampParam(int index, double value) {
-    if (!(value > 0.0)) return 0.0;
-    return std::min(value, index == kParamSoftEdge ? kLargestSoftEdge : 1.0);
-}
 
 // Overlapping calls on one instance come only from a host that cut the
 // frame into bands; each band is then drawn as a picture of its own. Said
@@ -135,49 +73,20 @@ REVEAL_FREI0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t* info) {
 }
 
 REVEAL_FREI0R_EXPORT void f0r_get_param_info(f0r_param_info_t* info, int index) {
-    switch (index) {
-    case kParamPosition:
-        info->name = "position";
-        info->type = F0R_PARAM_DOUBLE;
-        info->explanation = "Progress of the transition: 0 shows the first clip, 1 the second";
-        break;
-    case kParamCentreX:
-        info->name = "centre x";
-        info->type = F0R_PARAM_DOUBLE;
-        info->explanation = "Centre of the shape across the picture: 0 is the left edge, 1 the right edge";
-        break;
-    case kParamCentreY:
-        info->name = "centre y";
-        info->type = F0R_PARAM_DOUBLE;
-        info->explanation = "Centre of the shape down the picture: 0 is the top edge, 1 the bottom edge";
-        break;
-    case kParamReverse:
-        info->name = "reverse";
-        info->type = F0R_PARAM_BOOL;
-        info->explanation = "Close the shape around the first clip instead of opening it";
-        break;
-    case kParamSoftEdge:
-        info->name = "soft edge";
-        info->type = F0R_PARAM_DOUBLE;
-        info->explanation =
-            "Width of the soft edge as a fraction of the picture's shorter side, 0 to 1; 0 is a hard edge";
-        break;
-    case kParamRenderer:
-        info->name = "renderer";
-        info->type = F0R_PARAM_DOUBLE;
-        info->explanation = "Mask renderer: 0 automatic, 0.5 SSE, 1 FPU (x87); other values take the nearest";
-        break;
-    default:
-        break;
-    }
+    if (index < 0 || index >= kParamCount) return;
+    info->name = kParamRows[index].name;
+    info->type = kParamRows[index].type;
+    info->explanation = kParamRows[index].explanation;
 }
 
 REVEAL_FREI0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
-    if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) return nullptr;
+    const unsigned int largest = static_cast<unsigned int>(kLargestSide);
+    if (width == 0 || height == 0 || width > largest || height > largest) return nullptr;
     try {
         RevealInstance* instance = new RevealInstance;
         instance->width = static_cast<std::int32_t>(width);
         instance->height = static_cast<std::int32_t>(height);
+        for (int index = 0; index < kParamCount; ++index) instance->params[index] = kParamRows[index].initial;
         const std::size_t pixels = std::size_t(width) * std::size_t(height);
         instance->mask.resize(pixels);
         instance->featherScratch.resize(pixels);
@@ -191,25 +100,15 @@ REVEAL_FREI0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned i
 REVEAL_FREI0R_EXPORT void f0r_destruct(f0r_instance_t instance) { delete static_cast<RevealInstance*>(instance); }
 
 REVEAL_FREI0R_EXPORT void f0r_set_param_value(f0r_instance_t handle, f0r_param_t param, int index) {
+    if (index < 0 || index >= kParamCount) return;
     RevealInstance& instance = *static_cast<RevealInstance*>(handle);
-    if (double* value = DoubleParam(instance, index)) {
-        *value = ClampParam(index, *static_cast<const f0r_param_double*>(param));
-    } else if (index == kParamReverse) {
-        instance.reverse = *static_cast<const f0r_param_bool*>(param) >= 0.5;
-    } else if (index == kParamRenderer) {
-        instance.renderer = RendererOfValue(*static_cast<const f0r_param_double*>(param));
-    }
+    instance.params[index] = KeptParamValue(index, *static_cast<const f0r_param_double*>(param));
 }
 
 REVEAL_FREI0R_EXPORT void f0r_get_param_value(f0r_instance_t handle, f0r_param_t param, int index) {
-    RevealInstance& instance = *static_cast<RevealInstance*>(handle);
-    if (const double* value = DoubleParam(instance, index)) {
-        *static_cast<f0r_param_double*>(param) = *value;
-    } else if (index == kParamReverse) {
-        *static_cast<f0r_param_bool*>(param) = instance.reverse ? 1.0 : 0.0;
-    } else if (index == kParamRenderer) {
-        *static_cast<f0r_param_double*>(param) = ValueOfRenderer(instance.renderer);
-    }
+    if (index < 0 || index >= kParamCount) return;
+    const RevealInstance& instance = *static_cast<const RevealInstance*>(handle);
+    *static_cast<f0r_param_double*>(param) = instance.params[index];
 }
 
 // position is the progress, which the host animates, as for the other
@@ -230,25 +129,20 @@ REVEAL_FREI0R_EXPORT void f0r_update2(f0r_instance_t handle, double time, const 
     }
     // The host's rounding or flush-to-zero would change the mask.
     [[maybe_unused]] const FloatingPointStateScope floatingPointState;
+    const FrameParams params = FrameParamsOf(instance.params);
     const std::size_t frameBytes = std::size_t(instance.width) * std::size_t(instance.height) * 4u;
-    const float progress = static_cast<float>(instance.position);
-    if (progress == 0.0f) {
+    if (params.progress == 0.0f) {
         std::memmove(outframe, inframe1, frameBytes);
         return;
     }
-    if (progress == 1.0f) {
+    if (params.progress == 1.0f) {
         std::memmove(outframe, inframe2, frameBytes);
         return;
     }
-    const ScreenMaskRequest request{instance.width,
-                                    instance.height,
-                                    progress,
-                                    static_cast<float>(instance.centreX),
-                                    static_cast<float>(instance.centreY),
-                                    instance.reverse,
-                                    instance.renderer};
+    const ScreenMaskRequest request{instance.width,  instance.height, params.progress, params.centreX,
+                                    params.centreY, params.reverse,  params.renderer};
     BuildScreenMask(request, instance.mask.data());
-    const std::int32_t radius = FeatherRadius(instance.softEdge, instance.width, instance.height);
+    const std::int32_t radius = FeatherRadius(params.softEdge, instance.width, instance.height);
     if (radius > 0) {
         FeatherMask(instance.mask.data(), instance.mask.data(), instance.featherScratch.data(),
                     instance.columnSums.data(), instance.width, instance.height, radius);

@@ -7,26 +7,12 @@
 
 namespace {
 
-bool ProcessorHasSse() {
-#if defined(__i386__) || defined(__x86_64__)
-    return __builtin_cpu_supports("sse");
-#else
-    return false;
-#endif
-}
-
 // The host's frames are bottom-up, so the .zeb's mask row i is row
 // (height - 1 - i) of the picture from the top.
 void ReverseRows(std::uint8_t* mask, std::int32_t width, std::int32_t height) {
     const std::size_t rowBytes = std::size_t(width);
     for (std::int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
         std::swap_ranges(mask + top * rowBytes, mask + (top + 1) * rowBytes, mask + bottom * rowBytes);
-}
-
-// The renderer a choice stands for: automatic is the processor's.
-Renderer ResolveRendererChoice(RendererChoice choice) {
-    if (choice == RendererChoice::Automatic) return ProcessorHasSse() ? Renderer::Sse : Renderer::Fpu;
-    return choice == RendererChoice::Sse ? Renderer::Sse : Renderer::Fpu;
 }
 
 }  // namespace
@@ -36,6 +22,6 @@ void BuildScreenMask(const ScreenMaskRequest& request, std::uint8_t* mask) {
     // top edge: the same sense as a top-down y.
     const MaskRequest plain{request.width,   request.height,  request.progress,
                             request.centreX, request.centreY, request.reverse};
-    BuildMask(MaskKernelOf(ResolveRendererChoice(request.renderer), Evaluation::Fast), plain, mask);
+    BuildMask(MaskKernelOf(RendererOfChoice(request.renderer), Evaluation::Fast), plain, mask);
     ReverseRows(mask, request.width, request.height);
 }

@@ -1,13 +1,13 @@
 #include "mlt/covered_feather.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "feather/edge_feather.h"
 #include "feather/outline_tiles.h"
-
-static_assert(kMaskTileSide == kOutlineTileSize, "the coverage map's tiles are the feather's");
+#include "tiles/tile_grid.h"
 
 namespace {
 
@@ -37,22 +37,18 @@ void FillWantedTiles(std::uint8_t* mask, std::int32_t width, std::int32_t height
     for (std::int32_t row = 0; row < wanted.down; ++row) {
         const std::uint8_t* entries = coverage.tiles + std::size_t(row) * std::size_t(across);
         const std::uint8_t* wants = wanted.nearOutline.data() + std::size_t(row) * std::size_t(across);
-        const std::int32_t rowEnd = (row + 1) * kMaskTileSide < height ? (row + 1) * kMaskTileSide : height;
-        for (std::int32_t column = 0; column < across;) {
-            const std::uint8_t entry = entries[column];
-            if (!wants[column] || entry == kTileWritten) {
-                ++column;
-                continue;
-            }
-            std::int32_t end = column + 1;
-            while (end < across && wants[end] && entries[end] == entry) ++end;
-            const std::int32_t left = column * kMaskTileSide;
-            const std::int32_t right = end * kMaskTileSide < width ? end * kMaskTileSide : width;
-            for (std::int32_t i = row * kMaskTileSide; i < rowEnd; ++i)
-                std::memset(mask + std::size_t(i) * std::size_t(width) + std::size_t(left), entry,
-                            std::size_t(right - left));
-            column = end;
-        }
+        const std::int32_t rowEnd = (row + 1) * kTileSide < height ? (row + 1) * kTileSide : height;
+        ForEachNearRun(wants, across, 1, [&](std::int32_t wantedFirst, std::int32_t wantedEnd) {
+            ForEachTileRun(entries + wantedFirst, wantedEnd - wantedFirst, 1,
+                           [&](std::int32_t first, std::int32_t end, std::uint8_t entry) {
+                               if (entry == kTileWritten) return;
+                               const std::int32_t left = (wantedFirst + first) * kTileSide;
+                               const std::int32_t right = std::min((wantedFirst + end) * kTileSide, width);
+                               for (std::int32_t i = row * kTileSide; i < rowEnd; ++i)
+                                   std::memset(mask + std::size_t(i) * std::size_t(width) + std::size_t(left), entry,
+                                               std::size_t(right - left));
+                           });
+        });
     }
 }
 
@@ -60,11 +56,11 @@ void FillWantedTiles(std::uint8_t* mask, std::int32_t width, std::int32_t height
 
 void FeatherCoveredMask(std::uint8_t* mask, std::uint8_t* scratch, std::int32_t width, std::int32_t height,
                         std::int32_t radius, const MaskCoverage& coverage) {
-    const std::int32_t down = MaskTilesDown(height);
+    const std::int32_t down = TilesCovering(height);
     const std::vector<std::uint8_t> changed = ChangedTiles(coverage, down);
     // The feather averages in the tiles within radius of a change and reads
     // within radius of those.
-    const std::int32_t nearReach = (radius + kMaskTileSide - 1) / kMaskTileSide * kMaskTileSide;
+    const std::int32_t nearReach = TilesCovering(radius) * kTileSide;
     OutlineTiles near, read;
     SpreadOutlineTiles(changed.data(), coverage.tilesAcross, down, radius, near);
     SpreadOutlineTiles(changed.data(), coverage.tilesAcross, down, nearReach + radius, read);

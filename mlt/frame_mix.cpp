@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "tiles/tile_grid.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -53,7 +55,7 @@ static_assert(kChunkPixels == 32, "ChunkAllOf compares 32 weights");
 
 // Pixels mixed in one flat loop of fixed length: a tile's width, so that the
 // few tiles of a row that the outline crosses are mixed on vectors too.
-constexpr std::size_t kMixPixels = kMaskTileSide;
+constexpr std::size_t kMixPixels = kTileSide;
 static_assert(kChunkPixels % kMixPixels == 0, "a chunk is whole mixing steps");
 
 // count bytes, all under one full weight: kept or copied.
@@ -94,20 +96,15 @@ struct TileRun {
     std::uint8_t entry;
 };
 
-constexpr std::int32_t kLargestTilesAcross = (kLargestMixWidth + kMaskTileSide - 1) / kMaskTileSide;
+constexpr std::int32_t kLargestTilesAcross = TilesCovering(kLargestMixWidth);
 
 // The runs of one row of coverage entries; returns their count. All sixteen
 // picture rows of a row of tiles share them.
 std::int32_t TileRunsOf(const std::uint8_t* tiles, std::int32_t width, TileRun* runs) {
-    const std::int32_t tileCount = MaskTilesAcross(width);
     std::int32_t count = 0;
-    for (std::int32_t tile = 0; tile < tileCount;) {
-        const std::uint8_t entry = tiles[tile];
-        std::int32_t end = tile + 1;
-        while (end < tileCount && tiles[end] == entry) ++end;
-        runs[count++] = TileRun{tile * kMaskTileSide, end * kMaskTileSide < width ? end * kMaskTileSide : width, entry};
-        tile = end;
-    }
+    ForEachTileRun(tiles, TilesCovering(width), 1, [&](std::int32_t first, std::int32_t end, std::uint8_t entry) {
+        runs[count++] = TileRun{first * kTileSide, end * kTileSide < width ? end * kTileSide : width, entry};
+    });
     return count;
 }
 
@@ -133,7 +130,7 @@ void MixRow(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict in
     }
 }
 
-static_assert(kMaskTileSide % 2 == 0, "a tile holds whole 4:2:2 pairs");
+static_assert(kTileSide % 2 == 0, "a tile holds whole 4:2:2 pairs");
 
 // count pixels of RGBA under their own weights, their weights first spread
 // to every byte of their pixel, kMixPixels at a time.
@@ -285,8 +282,8 @@ void ForEachRowOfBand(const MixBand& band, MixPictureRow mixRow) {
             mixRow(r, weights, nullptr, 0);
             continue;
         }
-        if (maskRow / kMaskTileSide != runsTileRow) {
-            runsTileRow = maskRow / kMaskTileSide;
+        if (maskRow / kTileSide != runsTileRow) {
+            runsTileRow = maskRow / kTileSide;
             runCount = TileRunsOf(band.coverage.tiles + std::size_t(runsTileRow) * std::size_t(band.coverage.tilesAcross),
                                   band.width, runs);
         }

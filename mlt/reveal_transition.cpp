@@ -13,12 +13,10 @@
 #include "mlt/transition_settings.h"
 #include "platform/floating_point_state.h"
 #include "render/build_mask.h"
+#include "render/renderer_choice.h"
 
 namespace {
 
-// Keeps every pixel count and byte offset well inside MLT's int sizes and
-// the mask library's 32-bit ones, as the frei0r module does.
-constexpr int kLargestSide = 32768;
 static_assert(kLargestSide <= kLargestMixWidth);
 
 // The transition's first and last frames: its in and out points, or, when
@@ -63,7 +61,10 @@ RevealSettings ReadSettings(mlt_transition transition, mlt_frame frame) {
     settings.centreY = float(NumberOr(properties, "centre_y", place, length, 0.0, 1.0, 0.5));
     settings.reverse = mlt_properties_get_int(properties, "reverse") != 0;
     settings.softEdge = NumberOr(properties, "soft_edge", place, length, 0.0, kLargestSoftEdge, 0.0);
-    settings.renderer = RendererOf(RendererSettingNamed(mlt_properties_get(properties, "renderer")));
+    // Unset, empty and unknown names are automatic.
+    RendererChoice renderer = RendererChoice::Automatic;
+    RendererChoiceNamed(mlt_properties_get(properties, "renderer"), &renderer);
+    settings.renderer = RendererOfChoice(renderer);
     settings.threads = mlt_properties_get(properties, "threads") ? mlt_properties_get_int(properties, "threads") : 1;
     return settings;
 }
@@ -74,7 +75,7 @@ const OutlineBinCurves* BinCurvesOf(Renderer renderer) {
     static OutlineBinCurves curves[2];
     static std::once_flag formed[2];
     const int which = renderer == Renderer::Sse ? 0 : 1;
-    std::call_once(formed[which], [&] { ComputeOutlineBinCurvesFor(renderer, curves[which]); });
+    std::call_once(formed[which], [&] { ComputeRendererBinCurves(renderer, curves[which]); });
     return &curves[which];
 }
 
@@ -134,7 +135,7 @@ struct MaskBandJob {
 int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
     (void)id;
     const MaskBandJob& job = *static_cast<const MaskBandJob*>(cookie);
-    const int blocks = (job.height + kMaskRowBlock - 1) / kMaskRowBlock;
+    const int blocks = TilesCovering(job.height);
     // The mix under this state too: it only mixes integers.
     [[maybe_unused]] const FloatingPointStateScope floatingPointState;
     PreparedMask own = *job.prepared;
@@ -143,8 +144,8 @@ int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
         int start = 0;
         const int count = mlt_slices_size_slice(chunks, chunk, blocks, &start);
         if (count <= 0) continue;
-        const std::int32_t first = start * kMaskRowBlock;
-        const std::int32_t end = std::min(job.height, (start + count) * kMaskRowBlock);
+        const std::int32_t first = start * kTileSide;
+        const std::int32_t end = std::min(job.height, (start + count) * kTileSide);
         own.kernel.writeRows(own, job.mask, first, end);
         if (job.mix) MixRowsOfMask(*job.mix, first, end);
     }
@@ -159,7 +160,7 @@ bool WriteFrameMask(const MaskKernel& kernel, const MaskRequest& request, const 
                     std::int32_t bands, std::uint8_t* mask, const BandJob* mix) {
     PreparedMask prepared = PrepareMask(kernel, request, BinCurvesOf(kernel.renderer));
     prepared.coverage = coverage;
-    const std::int32_t blocks = (request.height + kMaskRowBlock - 1) / kMaskRowBlock;
+    const std::int32_t blocks = TilesCovering(request.height);
     if (kernel.writeRows == nullptr || bands <= 1 || blocks <= 1) {
         WritePreparedMask(prepared, mask);
         return false;
@@ -193,9 +194,9 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     if (radius > 0 && !scratch.data) return false;
     // The mask is written and read only in the tiles its outline crosses,
     // and for a soft edge in those the feather reaches.
-    PoolBlock tiles(std::size_t(MaskTilesAcross(width)) * std::size_t(MaskTilesDown(height)));
+    PoolBlock tiles(std::size_t(TilesCovering(width)) * std::size_t(TilesCovering(height)));
     if (!tiles.data) return false;
-    const MaskCoverage coverage{tiles.bytes(), MaskTilesAcross(width)};
+    const MaskCoverage coverage{tiles.bytes(), TilesCovering(width)};
 
     BandJob job{{outgoing, incoming, mask.bytes(), width, height, 0, height, coverage},
                 format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band};

@@ -1,7 +1,6 @@
 #include "mlt/transition_settings.h"
 
 #include <algorithm>
-#include <cstring>
 
 double ProgressOfPlace(std::int64_t position, std::int64_t in, std::int64_t out) {
     if (out <= in) return 1.0;
@@ -13,29 +12,6 @@ double ProgressOfPlace(std::int64_t position, std::int64_t in, std::int64_t out)
 double HeldInRange(double value, double low, double high, double fallback) {
     if (value != value) return fallback;
     return std::clamp(value, low, high);
-}
-
-RendererSetting RendererSettingNamed(const char* name) {
-    if (name == nullptr) return RendererSetting::Automatic;
-    if (std::strcmp(name, "sse") == 0) return RendererSetting::Sse;
-    if (std::strcmp(name, "fpu") == 0) return RendererSetting::Fpu;
-    return RendererSetting::Automatic;
-}
-
-Renderer RendererOf(RendererSetting setting) {
-    switch (setting) {
-    case RendererSetting::Sse:
-        return Renderer::Sse;
-    case RendererSetting::Fpu:
-        return Renderer::Fpu;
-    case RendererSetting::Automatic:
-        break;
-    }
-#if defined(__i386__) || defined(__x86_64__)
-    return __builtin_cpu_supports("sse") ? Renderer::Sse : Renderer::Fpu;
-#else
-    return Renderer::Fpu;
-#endif
 }
 
 std::int32_t BandCountOf(std::int32_t threads, std::int32_t poolSize, std::int32_t rows) {

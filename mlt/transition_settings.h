@@ -7,9 +7,6 @@
 
 #include "render/mask_kernel.h"
 
-// Unset, empty, unknown: automatic, which is SSE where the processor has it.
-enum class RendererSetting { Automatic, Sse, Fpu };
-
 struct RevealSettings {
     double progress;  // 0 the outgoing clip, 1 the incoming one
     float centreX;    // 0 the left edge, 1 the right edge
@@ -28,11 +25,6 @@ double ProgressOfPlace(std::int64_t position, std::int64_t in, std::int64_t out)
 // A number the user gave, held to [low, high]; NaN (and a value that was not
 // given) takes the fallback.
 double HeldInRange(double value, double low, double high, double fallback);
-
-// "auto", "sse" or "fpu"; anything else (null, empty, other names) is
-// automatic.
-RendererSetting RendererSettingNamed(const char* name);
-Renderer RendererOf(RendererSetting setting);
 
 // The threads property (unset reads as 1): 1 or anything below 0 draws on
 // the calling thread alone; 0 takes as many bands as MLT's slice pool has

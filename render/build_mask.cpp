@@ -28,7 +28,7 @@ void BuildMask(const MaskKernel& kernel, const MaskRequest& request, std::uint8_
     WritePreparedMask(prepared, mask);
 }
 
-void ComputeOutlineBinCurvesFor(Renderer renderer, OutlineBinCurves& curves) {
+void ComputeRendererBinCurves(Renderer renderer, OutlineBinCurves& curves) {
     if (renderer == Renderer::Sse) {
         ComputeOutlineBinCurves(kSingleCurveMargin, kSingleAngleConstants, curves);
     } else {

@@ -34,11 +34,11 @@ struct PreparedMask {
 };
 
 // binCurves, when given, are the fast kernel's renderer's
-// (ComputeOutlineBinCurvesFor) and spare the limits most of their work.
+// (ComputeRendererBinCurves) and spare the limits most of their work.
 PreparedMask PrepareMask(const MaskKernel& kernel, const MaskRequest& request,
                          const OutlineBinCurves* binCurves = nullptr);
 // The bin curves of a renderer, for a caller to keep across frames.
-void ComputeOutlineBinCurvesFor(Renderer renderer, OutlineBinCurves& curves);
+void ComputeRendererBinCurves(Renderer renderer, OutlineBinCurves& curves);
 // Writes frame.width x frame.height bytes, row 0 first.
 void WritePreparedMask(PreparedMask& prepared, std::uint8_t* mask);
 

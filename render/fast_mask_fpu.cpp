@@ -1,25 +1,20 @@
-#include "render/fast_mask_fpu.h"
-
 #include "render/build_mask.h"
 #include "render/mask_fpu.h"
 #include "render/outline_limits.h"
-#include "render/outline_span.h"
+#include "render/strip_writer.h"
 #include "render/reveal_angle.h"
-
-// A band of rows written alone starts where a band of tiles does.
-static_assert(kMaskRowBlock == kTileSide);
 
 namespace {
 
-ShapeBand FpuShapeBand(const FpuMaskSetup& setup) {
-    return ShapeBand{setup.percent,    setup.percentReal, setup.percentPast60, setup.lateOffset,
-                     setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
+FrameShape FpuFrameShape(const FpuMaskSetup& setup) {
+    return FrameShape{setup.percent,    setup.percentReal, setup.percentPast60, setup.lateOffset,
+                      setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
 }
 
 // Rows [firstRow, endRow) on the frame's setup and limits.
-void WriteFastFpuRowsOn(const RevealFrame& frame, const FpuMaskSetup& setup, CurveWorkState& state,
-                        const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
-                        const MaskCoverage& coverage, std::uint8_t* mask) {
+void WriteFpuRowsByStrips(const RevealFrame& frame, const FpuMaskSetup& setup, CurveWorkState& state,
+                          const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
+                          const MaskCoverage& coverage, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
     if (WriteThinMaskRows(width, frame.height, firstRow, endRow, setup.outsideValue, coverage, mask)) return;
     WriteMaskByStrips(
@@ -36,30 +31,14 @@ void WriteFastFpuRowsOn(const RevealFrame& frame, const FpuMaskSetup& setup, Cur
         coverage, mask);
 }
 
-}  // namespace
-
-void BuildFastRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std::uint8_t* mask) {
-    BuildFastRevealMaskFpuRows(frame, state, 0, frame.height, mask);
-}
-
-void BuildFastRevealMaskFpuRows(const RevealFrame& frame, CurveWorkState& state, std::int32_t firstRow,
-                                std::int32_t endRow, std::uint8_t* mask) {
-    const FpuMaskSetup setup = SetupFpuMask(frame, state);
-    OutlineLimits limits;
-    ComputeOutlineLimits(FpuShapeBand(setup), limits);
-    WriteFastFpuRowsOn(frame, setup, state, limits, firstRow, endRow, MaskCoverage{}, mask);
-}
-
-namespace {
-
 void PrepareFastFpu(PreparedMask& prepared) {
     prepared.fpuSetup = SetupFpuMask(prepared.frame, prepared.curves);
-    ComputeOutlineLimitsWith(FpuShapeBand(prepared.fpuSetup), prepared.binCurves, prepared.limits);
+    ComputeOutlineLimits(FpuFrameShape(prepared.fpuSetup), prepared.binCurves, prepared.limits);
 }
 
 void WriteFastFpuRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
-    WriteFastFpuRowsOn(prepared.frame, prepared.fpuSetup, prepared.curves, prepared.limits, firstRow, endRow,
-                       prepared.coverage, mask);
+    WriteFpuRowsByStrips(prepared.frame, prepared.fpuSetup, prepared.curves, prepared.limits, firstRow, endRow,
+                         prepared.coverage, mask);
 }
 
 void WriteFastFpu(PreparedMask& prepared, std::uint8_t* mask) {

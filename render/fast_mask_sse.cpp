@@ -2,24 +2,21 @@
 
 #include "render/build_mask.h"
 #include "render/outline_limits.h"
-#include "render/outline_span.h"
+#include "render/strip_writer.h"
 #include "render/reveal_angle.h"
-
-// A band of rows written alone starts where a band of tiles does.
-static_assert(kMaskRowBlock == kTileSide);
 
 namespace {
 
-ShapeBand SseShapeBand(const SseMaskSetup& setup) {
-    return ShapeBand{setup.percent,          double(setup.percentReal), double(setup.percentPast60),
-                     double(setup.lateOffset), setup.radiusScale,       kSingleCurveMargin,
-                     kSingleAngleConstants};
+FrameShape SseFrameShape(const SseMaskSetup& setup) {
+    return FrameShape{setup.percent,          double(setup.percentReal), double(setup.percentPast60),
+                      double(setup.lateOffset), setup.radiusScale,       kSingleCurveMargin,
+                      kSingleAngleConstants};
 }
 
 // Rows [firstRow, endRow) on the frame's setup and limits.
-void WriteFastSseRowsOn(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                        const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
-                        const MaskCoverage& coverage, std::uint8_t* mask) {
+void WriteSseRowsByStrips(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+                          const OutlineLimits& limits, std::int32_t firstRow, std::int32_t endRow,
+                          const MaskCoverage& coverage, std::uint8_t* mask) {
     const std::int32_t width = frame.width;
     if (WriteThinMaskRows(width, frame.height, firstRow, endRow, setup.outsideValue, coverage, mask)) return;
     float runningX = static_cast<float>(setup.xStart);
@@ -43,37 +40,23 @@ void WriteFastSseRowsOn(const RevealFrame& frame, const SseMaskSetup& setup, Sse
 
 }  // namespace
 
-void BuildFastRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask) {
-    BuildFastRevealMaskSseWith(frame, SetupSseMask(frame), SsePixelByte, mask);
-}
-
-void BuildFastRevealMaskSseRows(const RevealFrame& frame, std::int32_t firstRow, std::int32_t endRow,
-                                std::uint8_t* mask) {
-    BuildFastRevealMaskSseWith(frame, SetupSseMask(frame), SsePixelByte, firstRow, endRow, mask);
-}
-
-void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                                std::uint8_t* mask) {
-    BuildFastRevealMaskSseWith(frame, setup, decide, 0, frame.height, mask);
-}
-
-void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                                std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask) {
+void BuildFastRevealMaskSseByDecision(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+                                      std::uint8_t* mask) {
     OutlineLimits limits;
-    ComputeOutlineLimits(SseShapeBand(setup), limits);
-    WriteFastSseRowsOn(frame, setup, decide, limits, firstRow, endRow, MaskCoverage{}, mask);
+    ComputeOutlineLimits(SseFrameShape(setup), nullptr, limits);
+    WriteSseRowsByStrips(frame, setup, decide, limits, 0, frame.height, MaskCoverage{}, mask);
 }
 
 namespace {
 
 void PrepareFastSse(PreparedMask& prepared) {
     prepared.sseSetup = SetupSseMask(prepared.frame);
-    ComputeOutlineLimitsWith(SseShapeBand(prepared.sseSetup), prepared.binCurves, prepared.limits);
+    ComputeOutlineLimits(SseFrameShape(prepared.sseSetup), prepared.binCurves, prepared.limits);
 }
 
 void WriteFastSseRows(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow) {
-    WriteFastSseRowsOn(prepared.frame, prepared.sseSetup, SsePixelByte, prepared.limits, firstRow, endRow,
-                       prepared.coverage, mask);
+    WriteSseRowsByStrips(prepared.frame, prepared.sseSetup, SsePixelByte, prepared.limits, firstRow, endRow,
+                         prepared.coverage, mask);
 }
 
 void WriteFastSse(PreparedMask& prepared, std::uint8_t* mask) {

@@ -9,16 +9,10 @@
 #include "render/mask_sse.h"
 #include "render/reveal_frame.h"
 
-// Writes W x H bytes; build_mask.h sets the knot count it reads.
-void BuildFastRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask);
-// Only rows [firstRow, endRow) of the same mask, firstRow a multiple of 16
-// (mask is still the whole mask's first byte).
-void BuildFastRevealMaskSseRows(const RevealFrame& frame, std::int32_t firstRow, std::int32_t endRow,
-                                std::uint8_t* mask);
-
-// The same on a given setup, with decide for the pixels near the outline, as
-// BuildRevealMaskSseWith takes them: the whole mask, or rows as above.
-void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                                std::uint8_t* mask);
-void BuildFastRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                                std::int32_t firstRow, std::int32_t endRow, std::uint8_t* mask);
+// The fast SSE kernel (kFastSseKernel) reaches its code through the kernel
+// alone; this is the same mask of W x H bytes on a given setup, with decide
+// for the pixels near the outline, as BuildRevealMaskSseByDecision takes them:
+// for tests that perturb the decision. build_mask.h sets the knot count it
+// reads.
+void BuildFastRevealMaskSseByDecision(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+                                      std::uint8_t* mask);

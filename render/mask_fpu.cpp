@@ -30,14 +30,14 @@ FpuMaskSetup SetupFpuMask(const RevealFrame& frame, CurveWorkState& state) {
     setup.percent = frame.percent;
     setup.percentReal = double(frame.percent);
     setup.percentPast60 = double(frame.percent - 60);
-    // The late offset moves the outline only above the blend band; below it
+    // The late offset moves the outline only above the blend phase; below it
     // the minimum, a curve value at every column, is not needed.
     setup.lateOffset = 0.0;
-    if (frame.percent > kBlendBandEnd) {
+    if (frame.percent > kBlendPhaseEnd) {
         const double lateStep = LateMinimumFpu(state, frame.width) / 20.0;
         setup.lateOffset = double(frame.percent - 80) * lateStep;
     }
-    setup.needsLate = frame.percent > kEarlyBandEnd;
+    setup.needsLate = frame.percent > kEarlyPhaseEnd;
     setup.radiusScale = frame.radiusScale;
     setup.insideValue = frame.insideValue;
     setup.outsideValue = frame.outsideValue;
@@ -48,7 +48,7 @@ FpuMaskSetup SetupFpuMask(const RevealFrame& frame, CurveWorkState& state) {
     return setup;
 }
 
-// Inside when the band's shape radius in the pixel's direction exceeds its
+// Inside when the frame's shape radius in the pixel's direction exceeds its
 // distance from the centre over the radius scale.
 std::uint8_t FpuPixelByte(const FpuMaskSetup& setup, CurveWorkState& state, double x, double ySquared,
                           double angle) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "tiles/tile_grid.h"
+
 // The two renderers: single-precision curves on SSE, and double precision
 // throughout on the x87 unit.
 enum class Renderer { Sse, Fpu };
@@ -26,14 +28,11 @@ struct MaskKernel {
     // never reaches the SSE renderer's code.
     void (*write)(PreparedMask& prepared, std::uint8_t* mask);
     // The fast kernels also write rows [firstRow, endRow) alone, firstRow a
-    // multiple of kMaskRowBlock, so that bands of one mask can be written at
+    // multiple of kTileSide, so that bands of one mask can be written at
     // the same time (each on its own copy of the prepared mask), in as many
     // calls as they like; null for the per-pixel kernels.
     void (*writeRows)(PreparedMask& prepared, std::uint8_t* mask, std::int32_t firstRow, std::int32_t endRow);
 };
-
-// The rows a band of writeRows starts on a multiple of.
-constexpr std::int32_t kMaskRowBlock = 16;
 
 // Each defined beside its kernel's code.
 extern const MaskKernel kFastSseKernel;

@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+// The largest width or height a host that draws its own masks takes (the
+// frei0r module, the MLT service): keeps every pixel count and byte offset
+// well inside the hosts' int sizes and the mask library's 32-bit ones, and
+// their sizes inside 64 bits.
+constexpr std::int32_t kLargestSide = 32768;
+
 struct MaskRequest {
     std::int32_t width;   // bytes per mask row
     std::int32_t height;  // mask rows

@@ -8,9 +8,9 @@
 #include "shape/curve_sse.h"
 #include "shape/curve_tables.h"
 
-float LateMinimumSse(std::int32_t width) { return LateMinimumSseWith(width, EvalShapeCurveSse); }
+float LateMinimumSse(std::int32_t width) { return LateMinimumSseByCurve(width, EvalShapeCurveSse); }
 
-float LateMinimumSseWith(std::int32_t width, SseCurve curve) {
+float LateMinimumSseByCurve(std::int32_t width, SseCurve curve) {
     float minimum = 1.0f;
     const double lastColumn = double(width - 1);
     for (std::int32_t j = 0; j < width; ++j) {
@@ -32,21 +32,21 @@ std::int32_t CentreRowSse(float centreY, std::int32_t height) {
     return TruncToInt32(fromTop * lastRow);
 }
 
-SseMaskSetup SetupSseMask(const RevealFrame& frame) { return SetupSseMaskWith(frame, EvalShapeCurveSse); }
+SseMaskSetup SetupSseMask(const RevealFrame& frame) { return SetupSseMaskByCurve(frame, EvalShapeCurveSse); }
 
-SseMaskSetup SetupSseMaskWith(const RevealFrame& frame, SseCurve curve) {
+SseMaskSetup SetupSseMaskByCurve(const RevealFrame& frame, SseCurve curve) {
     SseMaskSetup setup;
     setup.percent = frame.percent;
     setup.percentReal = static_cast<float>(frame.percent);
     setup.percentPast60 = static_cast<float>(frame.percent - 60);
-    // The late offset moves the outline only above the blend band; below it
+    // The late offset moves the outline only above the blend phase; below it
     // the minimum, a curve value at every column, is not needed.
     setup.lateOffset = 0.0f;
-    if (frame.percent > kBlendBandEnd) {
-        const float lateStep = static_cast<float>(double(LateMinimumSseWith(frame.width, curve)) / 20.0);
+    if (frame.percent > kBlendPhaseEnd) {
+        const float lateStep = static_cast<float>(double(LateMinimumSseByCurve(frame.width, curve)) / 20.0);
         setup.lateOffset = static_cast<float>(double(frame.percent - 80) * double(lateStep));
     }
-    setup.needsLate = frame.percent > kEarlyBandEnd;
+    setup.needsLate = frame.percent > kEarlyPhaseEnd;
     setup.radiusScale = frame.radiusScale;
     setup.insideValue = frame.insideValue;
     setup.outsideValue = frame.outsideValue;
@@ -61,15 +61,15 @@ SseMaskSetup SetupSseMaskWith(const RevealFrame& frame, SseCurve curve) {
 }
 
 std::uint8_t SsePixelByte(const SseMaskSetup& setup, float x, float ySquared, double angle) {
-    return SsePixelByteWith(setup, x, ySquared, angle, EvalShapeCurveSse);
+    return SsePixelByteByCurve(setup, x, ySquared, angle, EvalShapeCurveSse);
 }
 
 void BuildRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask) {
-    BuildRevealMaskSseWith(frame, SetupSseMask(frame), SsePixelByte, mask);
+    BuildRevealMaskSseByDecision(frame, SetupSseMask(frame), SsePixelByte, mask);
 }
 
-void BuildRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                            std::uint8_t* mask) {
+void BuildRevealMaskSseByDecision(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+                                  std::uint8_t* mask) {
     for (std::int32_t i = 0; i < frame.height; ++i) {
         const double y = SseRowY(setup, i);
         const float ySquared = static_cast<float>(y * y);

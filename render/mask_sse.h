@@ -15,7 +15,7 @@ using SseCurve = float (*)(std::int32_t count, float t, std::int32_t curve);
 
 // Late minimum m: the smallest of W samples of LateCurve at single(j / (W - 1)).
 float LateMinimumSse(std::int32_t width);
-float LateMinimumSseWith(std::int32_t width, SseCurve curve);
+float LateMinimumSseByCurve(std::int32_t width, SseCurve curve);
 // trunc(single(cx x single(W - 1))) and trunc(single(single(1 - cy) x single(H - 1))).
 std::int32_t CentreColumnSse(float centreX, std::int32_t width);
 std::int32_t CentreRowSse(float centreY, std::int32_t height);
@@ -42,7 +42,7 @@ struct SseMaskSetup {
 SseMaskSetup SetupSseMask(const RevealFrame& frame);
 // The same on another evaluator's curves: lets a test stand in curves of
 // another processor's reciprocal estimate.
-SseMaskSetup SetupSseMaskWith(const RevealFrame& frame, SseCurve curve);
+SseMaskSetup SetupSseMaskByCurve(const RevealFrame& frame, SseCurve curve);
 
 // y of row i: twice its distance from the centre row, over H - 1.
 inline double SseRowY(const SseMaskSetup& setup, std::int32_t row) {
@@ -53,10 +53,10 @@ inline double SseRowY(const SseMaskSetup& setup, std::int32_t row) {
 std::uint8_t SsePixelByte(const SseMaskSetup& setup, float x, float ySquared, double angle);
 
 // The same with curve(count, t, selector) for the single-precision curves:
-// inside when the band's shape radius in the pixel's direction exceeds its
+// inside when the frame's shape radius in the pixel's direction exceeds its
 // distance from the centre over the radius scale.
 template <typename Curve>
-std::uint8_t SsePixelByteWith(const SseMaskSetup& setup, float x, float ySquared, double angle, Curve curve) {
+std::uint8_t SsePixelByteByCurve(const SseMaskSetup& setup, float x, float ySquared, double angle, Curve curve) {
     const double distance = std::sqrt(double(x) * double(x) + double(ySquared));
     const float t = static_cast<float>(CurveParameter(angle, kSingleAngleConstants));
     const float early = curve(setup.knotCount, t, kEarlyCurveSelector);
@@ -72,5 +72,5 @@ using SsePixelDecision = std::uint8_t (*)(const SseMaskSetup& setup, float x, fl
 // Writes W x H bytes of inside or outside values.
 void BuildRevealMaskSse(const RevealFrame& frame, std::uint8_t* mask);
 // The same on a given setup, with decide for every pixel.
-void BuildRevealMaskSseWith(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
-                            std::uint8_t* mask);
+void BuildRevealMaskSseByDecision(const RevealFrame& frame, const SseMaskSetup& setup, SsePixelDecision decide,
+                                  std::uint8_t* mask);

@@ -25,18 +25,18 @@ constexpr double kSmallestLimit = 1e-30;
 
 CurveRange Widened(CurveRange range, double margin) { return {range.low - margin, range.high + margin}; }
 
-// The band formulas are linear and non-decreasing in the early and the late
+// The phase formulas are linear and non-decreasing in the early and the late
 // curve's value for K >= 0 (non-increasing in the early value for K < 0), so
 // the extremes lie at the corners.
-void ShapeRadiusRange(const ShapeBand& band, CurveRange early, CurveRange late, double& low, double& high) {
+void ShapeRadiusRange(const FrameShape& shape, CurveRange early, CurveRange late, double& low, double& high) {
     low = INFINITY;
     high = -INFINITY;
     const double earlyEnds[2] = {early.low, early.high};
     const double lateEnds[2] = {late.low, late.high};
     for (double e : earlyEnds) {
         for (double l : lateEnds) {
-            const double s = ShapeRadius<double>(band.percent, e, l, band.percentReal, band.percentPast60,
-                                                 band.lateOffset);
+            const double s = ShapeRadius<double>(shape.percent, e, l, shape.percentReal, shape.percentPast60,
+                                                 shape.lateOffset);
             if (s < low) low = s;
             if (s > high) high = s;
         }
@@ -96,11 +96,11 @@ void ForEachBinParameters(const AngleConstants& angleConstants, Each each) {
 }
 
 // A bin's limits from the ranges of its curve values.
-DistanceLimits BinLimits(const ShapeBand& band, CurveRange early, CurveRange late) {
+DistanceLimits BinLimits(const FrameShape& shape, CurveRange early, CurveRange late) {
     double radiusLow;
     double radiusHigh;
-    ShapeRadiusRange(band, early, late, radiusLow, radiusHigh);
-    return DistanceLimits{InsideLimit(radiusLow, band.radiusScale), OutsideLimit(radiusHigh, band.radiusScale)};
+    ShapeRadiusRange(shape, early, late, radiusLow, radiusHigh);
+    return DistanceLimits{InsideLimit(radiusLow, shape.radiusScale), OutsideLimit(radiusHigh, shape.radiusScale)};
 }
 
 void Weaken(DistanceLimits& weakest, const DistanceLimits& bin) {
@@ -127,21 +127,6 @@ void SetWeakest(OutlineLimits& limits) {
 
 }  // namespace
 
-void ComputeOutlineLimits(const ShapeBand& band, OutlineLimits& limits) {
-    const bool needsLate = band.percent > kEarlyBandEnd;
-    CurveCubics early;
-    CurveCubics late;
-    LoadEarlyCurveCubics(early);
-    if (needsLate) LoadLateCurveCubics(late);
-    ForEachBinParameters(band.angleConstants, [&](std::int32_t bin, double tLow, double tHigh) {
-        const CurveRange earlyRange = Widened(BoundCurve(early, tLow, tHigh), band.curveMargin);
-        const CurveRange lateRange =
-            needsLate ? Widened(BoundCurve(late, tLow, tHigh), band.curveMargin) : CurveRange{0.0, 0.0};
-        limits.direction[bin] = BinLimits(band, earlyRange, lateRange);
-    });
-    SetWeakest(limits);
-}
-
 void ComputeOutlineBinCurves(double curveMargin, const AngleConstants& angleConstants, OutlineBinCurves& curves) {
     CurveCubics early;
     CurveCubics late;
@@ -155,19 +140,22 @@ void ComputeOutlineBinCurves(double curveMargin, const AngleConstants& angleCons
     });
 }
 
-void ComputeOutlineLimitsFrom(const ShapeBand& band, const OutlineBinCurves& curves, OutlineLimits& limits) {
-    const bool needsLate = band.percent > kEarlyBandEnd;
+void ComputeOutlineLimitsFromBinCurves(const FrameShape& shape, const OutlineBinCurves& curves, OutlineLimits& limits) {
+    const bool needsLate = shape.percent > kEarlyPhaseEnd;
     for (std::int32_t bin = 0; bin < kDirectionBinCount; ++bin)
-        limits.direction[bin] = BinLimits(band, curves.early[bin], needsLate ? curves.late[bin] : CurveRange{0.0, 0.0});
+        limits.direction[bin] =
+            BinLimits(shape, curves.early[bin], needsLate ? curves.late[bin] : CurveRange{0.0, 0.0});
     SetWeakest(limits);
 }
 
-void ComputeOutlineLimitsWith(const ShapeBand& band, const OutlineBinCurves* curves, OutlineLimits& limits) {
-    if (curves && curves->curveMargin == band.curveMargin &&
-        curves->angleConstants.quarterTurn == band.angleConstants.quarterTurn &&
-        curves->angleConstants.halfTurn == band.angleConstants.halfTurn) {
-        ComputeOutlineLimitsFrom(band, *curves, limits);
-    } else {
-        ComputeOutlineLimits(band, limits);
+void ComputeOutlineLimits(const FrameShape& shape, const OutlineBinCurves* keptCurves, OutlineLimits& limits) {
+    if (keptCurves && keptCurves->curveMargin == shape.curveMargin &&
+        keptCurves->angleConstants.quarterTurn == shape.angleConstants.quarterTurn &&
+        keptCurves->angleConstants.halfTurn == shape.angleConstants.halfTurn) {
+        ComputeOutlineLimitsFromBinCurves(shape, *keptCurves, limits);
+        return;
     }
+    OutlineBinCurves curves;
+    ComputeOutlineBinCurves(shape.curveMargin, shape.angleConstants, curves);
+    ComputeOutlineLimitsFromBinCurves(shape, curves, limits);
 }

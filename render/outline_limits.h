@@ -38,7 +38,7 @@ constexpr std::int32_t QuarterOf(bool xNegative, bool yNegative) {
 }
 
 // What the shape radius of a frame depends on besides the curves.
-struct ShapeBand {
+struct FrameShape {
     std::int64_t percent;   // K
     double percentReal;     // K as the renderer holds it
     double percentPast60;   // K - 60 as the renderer holds it
@@ -56,8 +56,6 @@ struct ShapeBand {
 constexpr double kSingleCurveMargin = 1e-4;
 constexpr double kDoubleCurveMargin = 1e-9;
 
-void ComputeOutlineLimits(const ShapeBand& band, OutlineLimits& limits);
-
 // The ranges of both curves over each direction bin, widened by a curve
 // margin: all of the limits' work that does not change from frame to frame.
 // A caller that keeps them (they are about 32 KB) spares each frame that work.
@@ -69,12 +67,12 @@ struct OutlineBinCurves {
 };
 
 void ComputeOutlineBinCurves(double curveMargin, const AngleConstants& angleConstants, OutlineBinCurves& curves);
-// ComputeOutlineLimits's limits, for a band of the curves' margin and angle
-// constants.
-void ComputeOutlineLimitsFrom(const ShapeBand& band, const OutlineBinCurves& curves, OutlineLimits& limits);
-// From the curves when given and made for the band's margin and angle
-// constants, else from the start.
-void ComputeOutlineLimitsWith(const ShapeBand& band, const OutlineBinCurves* curves, OutlineLimits& limits);
+// The limits of a frame's shape from bin curves made for its margin and
+// angle constants.
+void ComputeOutlineLimitsFromBinCurves(const FrameShape& shape, const OutlineBinCurves& curves, OutlineLimits& limits);
+// The limits of a frame's shape: from keptCurves when given and made for
+// its margin and angle constants, else from bin curves made here.
+void ComputeOutlineLimits(const FrameShape& shape, const OutlineBinCurves* keptCurves, OutlineLimits& limits);
 
 // The direction bin of the pixel at (x, y), or -1 for the centre itself.
 // Bins run with the angle from -pi to pi: eight sectors of a quarter of a

@@ -1,5 +1,6 @@
-// A user's choice of renderer, as the host program's --renderer and the
-// frei0r module's "renderer" parameter take it.
+// A user's choice of renderer, as the host program's --renderer, the frei0r
+// module's "renderer" parameter and the MLT service's "renderer" property
+// take it: the names, their parsing, and what automatic stands for.
 #pragma once
 
 #include <cstring>
@@ -28,3 +29,8 @@ inline bool RendererChoiceNamed(const char* name, RendererChoice* choice) {
     }
     return false;
 }
+
+// The renderer a choice stands for: automatic asks this processor whether
+// it executes SSE. For the hosts that draw masks themselves; the .zeb asks
+// its host instead.
+Renderer RendererOfChoice(RendererChoice choice);

@@ -19,23 +19,23 @@ struct RevealFrame {
     double radiusScale;    // P
 };
 
-// Percent bands: the early outline grows up to 60, turns into the late
+// The phases of K: the early outline grows up to 60, turns into the late
 // outline up to 80, and the late outline moves outwards above.
-constexpr std::int64_t kEarlyBandEnd = 60;
-constexpr std::int64_t kBlendBandEnd = 80;
+constexpr std::int64_t kEarlyPhaseEnd = 60;
+constexpr std::int64_t kBlendPhaseEnd = 80;
 
 std::int32_t RevealPercent(float progress, bool reverse);
 // D / 100 in a 160 x 120 reference frame, at least 1.
 double RadiusScale(float centreX, float centreY);
 RevealFrame SetupRevealFrame(const MaskRequest& request);
 
-// Shape radius by band, every operation in double; Real is the format the
+// Shape radius by phase, every operation in double; Real is the format the
 // radius is kept in (single on the SSE path, double on the FPU path).
 template <typename Real>
 Real ShapeRadius(std::int64_t percent, Real early, Real late, Real percentReal,
                  Real percentPast60, Real lateOffset) {
-    if (percent <= kEarlyBandEnd) return static_cast<Real>((double(early) * double(percentReal)) / 60.0);
-    if (percent <= kBlendBandEnd)
+    if (percent <= kEarlyPhaseEnd) return static_cast<Real>((double(early) * double(percentReal)) / 60.0);
+    if (percent <= kBlendPhaseEnd)
         return static_cast<Real>(double(early) + (double(late) - double(early)) * (double(percentPast60) / 20.0));
     return static_cast<Real>(double(late) + double(lateOffset));
 }

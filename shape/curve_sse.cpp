@@ -12,5 +12,5 @@ inline float ReciprocalEstimate(float value, int) {
 }  // namespace
 
 float EvalShapeCurveSse(std::int32_t count, float t, std::int32_t curve) {
-    return EvalShapeCurveWith(count, t, curve, ReciprocalEstimate);
+    return EvalShapeCurveByReciprocal(count, t, curve, ReciprocalEstimate);
 }

@@ -17,7 +17,7 @@ float EvalShapeCurveSse(std::int32_t count, float t, std::int32_t curve);
 // processor's estimate in the renderer, another estimate within the
 // documented error in tests.
 template <typename Reciprocal>
-float EvalShapeCurveWith(std::int32_t count, float t, std::int32_t curve, Reciprocal reciprocal) {
+float EvalShapeCurveByReciprocal(std::int32_t count, float t, std::int32_t curve, Reciprocal reciprocal) {
     const CurveSegmentChoice segment = ChooseCurveSegment(CurveKnots, count, t);
     if (!segment.valid) return 0.0f;
     const float* knots = CurveKnots;

@@ -20,15 +20,15 @@ std::uint64_t IntegerSquareRoot(std::uint64_t value) {
 }
 
 // The feathered value of a high-side pixel for every squared distance to the
-// low side that lies inside the band (0 .. F*F + F). The pixel's centre is
+// low side that lies within the ramp (0 .. F*F + F). The pixel's centre is
 // d - 0.5 from the outline, in 1/256 pixel: s = floor(256 d) - 128. The ramp
 // runs over 2F pixels centred on the outline: u = (256 F + s) / (512 F).
 std::vector<std::uint8_t> HighSideValues(const FeatherSettings& feather) {
     const std::int64_t width = feather.widthPixels;
-    const std::int64_t bandEnd = width * width + width;
+    const std::int64_t rampEnd = width * width + width;
     const std::int64_t span = 512 * width;
-    std::vector<std::uint8_t> values(static_cast<std::size_t>(bandEnd + 1));
-    for (std::int64_t squared = 1; squared <= bandEnd; ++squared) {
+    std::vector<std::uint8_t> values(static_cast<std::size_t>(rampEnd + 1));
+    for (std::int64_t squared = 1; squared <= rampEnd; ++squared) {
         const std::int64_t fromOutline =
             static_cast<std::int64_t>(IntegerSquareRoot(static_cast<std::uint64_t>(squared) << 16)) - 128;
         const std::int64_t reached = 256 * width + fromOutline;
@@ -61,10 +61,10 @@ std::int32_t FeatherMaskOutline(const std::uint8_t* source, std::uint8_t* target
     }
 
     try {
-        const std::int32_t bandEnd = feather.widthPixels * feather.widthPixels + feather.widthPixels;
+        const std::int32_t rampEnd = feather.widthPixels * feather.widthPixels + feather.widthPixels;
         const std::vector<std::uint8_t> highSideValues = HighSideValues(feather);
         OutlineDistances distances;
-        // Capped one step beyond the band, so everything at the cap is far.
+        // Capped one step beyond the ramp, so everything at the cap is far.
         FindOutlineDistances(source, width, height, feather.widthPixels + 1, distances);
         std::vector<std::int32_t> squaredDistance(static_cast<std::size_t>(width));
         // Everything is measured before the first byte is written, and each
@@ -77,16 +77,16 @@ std::int32_t FeatherMaskOutline(const std::uint8_t* source, std::uint8_t* target
             const std::uint8_t* in = source + rowStart;
             std::uint8_t* out = target + rowStart;
             const std::uint8_t* flags =
-                tiles.nearOutline.data() + static_cast<std::size_t>(y / kOutlineTileSize) * tiles.across;
+                tiles.nearOutline.data() + static_cast<std::size_t>(y / kTileSide) * tiles.across;
             ForEachNearRun(
                 flags, tiles.across, 1,
                 [&](std::int32_t firstTile, std::int32_t endTile) {
-                    const std::int32_t first = firstTile * kOutlineTileSize;
-                    const std::int32_t end = std::min(width, endTile * kOutlineTileSize);
+                    const std::int32_t first = firstTile * kTileSide;
+                    const std::int32_t end = std::min(width, endTile * kTileSide);
                     RowSquaredDistances(source, distances, y, first, end, squaredDistance.data());
                     for (std::int32_t x = first; x < end; ++x) {
                         const std::int32_t squared = squaredDistance[static_cast<std::size_t>(x - first)];
-                        if (squared > bandEnd) {
+                        if (squared > rampEnd) {
                             out[x] = in[x];
                             continue;
                         }

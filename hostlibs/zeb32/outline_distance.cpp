@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr std::int32_t kTile = kOutlineTileSize;
-constexpr std::size_t kTileValues = static_cast<std::size_t>(kTile) * kTile;
+constexpr std::size_t kTileValues = static_cast<std::size_t>(kTileSide) * kTileSide;
 
 // Floor division for a positive divisor.
 template <typename Integer>
@@ -39,9 +38,9 @@ std::size_t TileOffset(const OutlineDistances& distances, std::int32_t tileRow, 
 void RowSides(const std::uint8_t* row, std::int32_t left, std::int32_t count, std::int32_t width,
               std::uint8_t* sides) {
     for (std::int32_t x = 0; x < count; ++x) sides[x + 1] = row[left + x] >> 7;
-    for (std::int32_t x = count; x < kTile; ++x) sides[x + 1] = sides[count];
+    for (std::int32_t x = count; x < kTileSide; ++x) sides[x + 1] = sides[count];
     sides[0] = left > 0 ? row[left - 1] >> 7 : sides[1];
-    sides[kTile + 1] = left + count < width ? row[left + count] >> 7 : sides[kTile];
+    sides[kTileSide + 1] = left + count < width ? row[left + count] >> 7 : sides[kTileSide];
 }
 
 // One tile row of the pass down a column run: 0 on an outline pixel of
@@ -49,7 +48,7 @@ void RowSides(const std::uint8_t* row, std::int32_t left, std::int32_t count, st
 void StepDown(const std::uint8_t* above, const std::uint8_t* here, const std::uint8_t* below,
               const std::uint16_t* __restrict toHighAbove, const std::uint16_t* __restrict toLowAbove,
               std::uint16_t* __restrict toHigh, std::uint16_t* __restrict toLow, std::uint16_t reach) {
-    for (std::int32_t x = 0; x < kTile; ++x) {
+    for (std::int32_t x = 0; x < kTileSide; ++x) {
         const std::uint8_t side = here[x + 1];
         const std::uint8_t outline = static_cast<std::uint8_t>((side ^ here[x]) | (side ^ here[x + 2]) |
                                                                (side ^ above[x + 1]) | (side ^ below[x + 1]));
@@ -64,7 +63,7 @@ void StepDown(const std::uint8_t* above, const std::uint8_t* here, const std::ui
 // than the row below.
 void StepUp(const std::uint16_t* __restrict toHighBelow, const std::uint16_t* __restrict toLowBelow,
             std::uint16_t* __restrict toHigh, std::uint16_t* __restrict toLow, std::uint16_t reach) {
-    for (std::int32_t x = 0; x < kTile; ++x) {
+    for (std::int32_t x = 0; x < kTileSide; ++x) {
         // Written without branches, so that the loop runs on vectors.
         const std::uint16_t highStep = std::min<std::uint16_t>(toHighBelow[x] + 1, reach);
         const std::uint16_t lowStep = std::min<std::uint16_t>(toLowBelow[x] + 1, reach);
@@ -82,16 +81,17 @@ void ColumnDistancesInRun(const std::uint8_t* mask, OutlineDistances& distances,
     const std::int32_t height = distances.height;
     const std::uint16_t reach = distances.reach;
     const std::size_t rowLength = static_cast<std::size_t>(width);
-    const std::int32_t left = tileColumn * kTile;
-    const std::int32_t count = std::min(kTile, width - left);
-    const std::int32_t first = firstTile * kTile;
-    const std::int32_t end = std::min(height, endTile * kTile);
+    const std::int32_t left = tileColumn * kTileSide;
+    const std::int32_t count = std::min(kTileSide, width - left);
+    const std::int32_t first = firstTile * kTileSide;
+    const std::int32_t end = std::min(height, endTile * kTileSide);
     auto valuesAt = [&](std::uint16_t* values, std::int32_t y) {
-        return values + TileOffset(distances, y / kTile, tileColumn) + static_cast<std::size_t>(y % kTile) * kTile;
+        return values + TileOffset(distances, y / kTileSide, tileColumn) +
+               static_cast<std::size_t>(y % kTileSide) * kTileSide;
     };
-    std::uint8_t above[kTile + 2], here[kTile + 2], below[kTile + 2];
-    std::uint16_t capRow[kTile];
-    std::fill_n(capRow, kTile, reach);
+    std::uint8_t above[kTileSide + 2], here[kTileSide + 2], below[kTileSide + 2];
+    std::uint16_t capRow[kTileSide];
+    std::fill_n(capRow, kTileSide, reach);
     auto sidesOf = [&](std::int32_t y, std::uint8_t* sides) {
         RowSides(mask + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * rowLength, left, count, width, sides);
     };
@@ -105,8 +105,8 @@ void ColumnDistancesInRun(const std::uint8_t* mask, OutlineDistances& distances,
         const std::uint16_t* toHighAbove = y > first ? valuesAt(distances.toHigh.get(), y - 1) : capRow;
         const std::uint16_t* toLowAbove = y > first ? valuesAt(distances.toLow.get(), y - 1) : capRow;
         StepDown(above, here, below, toHighAbove, toLowAbove, toHigh, toLow, reach);
-        std::copy_n(here, kTile + 2, above);
-        std::copy_n(below, kTile + 2, here);
+        std::copy_n(here, kTileSide + 2, above);
+        std::copy_n(below, kTileSide + 2, here);
     }
     for (std::int32_t y = end - 2; y >= first; --y) {
         std::uint16_t* toHigh = valuesAt(distances.toHigh.get(), y);
@@ -204,12 +204,12 @@ void RowSquaredDistances(const std::uint8_t* mask, OutlineDistances& distances, 
                          std::int32_t end, std::int32_t* squared) {
     const std::uint16_t cap = distances.reach;
     const std::int32_t count = end - first;
-    const std::int32_t tileRow = y / kTile;
-    const std::size_t inTile = static_cast<std::size_t>(y % kTile) * kTile;
+    const std::int32_t tileRow = y / kTileSide;
+    const std::size_t inTile = static_cast<std::size_t>(y % kTileSide) * kTileSide;
     // Gather the row's column distances from its tiles.
-    for (std::int32_t x = first; x < end; x += kTile) {
-        const std::size_t at = TileOffset(distances, tileRow, x / kTile) + inTile;
-        const std::int32_t n = std::min(kTile, end - x);
+    for (std::int32_t x = first; x < end; x += kTileSide) {
+        const std::size_t at = TileOffset(distances, tileRow, x / kTileSide) + inTile;
+        const std::int32_t n = std::min(kTileSide, end - x);
         std::copy_n(distances.toHigh.get() + at, n, distances.rowToHigh.data() + (x - first));
         std::copy_n(distances.toLow.get() + at, n, distances.rowToLow.data() + (x - first));
     }
@@ -232,9 +232,11 @@ void SquaredDistanceToOtherSide(const std::uint8_t* mask, std::int32_t width, st
     const OutlineTiles& tiles = distances.tiles;
     for (std::int32_t y = 0; y < height; ++y) {
         std::int32_t* row = squaredDistance.data() + static_cast<std::size_t>(y) * rowLength;
-        ForEachNearRun(tiles.nearOutline.data() + static_cast<std::size_t>(y / kTile) * tiles.across, tiles.across, 1,
+        const std::uint8_t* nearInRow =
+            tiles.nearOutline.data() + static_cast<std::size_t>(y / kTileSide) * tiles.across;
+        ForEachNearRun(nearInRow, tiles.across, 1,
                        [&](std::int32_t first, std::int32_t end) {
-                           const std::int32_t left = first * kTile, right = std::min(width, end * kTile);
+                           const std::int32_t left = first * kTileSide, right = std::min(width, end * kTileSide);
                            RowSquaredDistances(mask, distances, y, left, right, row + left);
                        });
     }

@@ -41,7 +41,7 @@ FeatherCase Blobs(int width, int height, int radius) {
 // Lone pixels on either side of tile borders and in the corners.
 FeatherCase BorderDots(int width, int height, int radius) {
     FeatherCase c{"border dots", width, height, radius, std::vector<std::uint8_t>(std::size_t(width) * height, 0)};
-    const int t = kOutlineTileSize;
+    const int t = kTileSide;
     const int dots[][2] = {{t - 1, t - 1}, {2 * t, t}, {0, 0}, {width - 1, height - 1}, {3 * t - 1, 3 * t}};
     for (const auto& d : dots)
         if (d[0] < width && d[1] < height) c.mask[std::size_t(d[1]) * width + d[0]] = 0xFF;

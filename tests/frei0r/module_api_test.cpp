@@ -1,8 +1,11 @@
 // The module as a frei0r host sees it before any frame: its description,
 // its parameters, their defaults and how values are kept.
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,44 @@ TEST(ParamInfo, NamesAndTypesOfEveryParameter) {
         ASSERT_NE(info.explanation, nullptr) << index;
         EXPECT_GT(std::strlen(info.explanation), 0u) << index;
     }
+}
+
+// The guide's table of parameters (docs/frei0r.md) is the module's: every
+// parameter in its order with its type, and each default it states the one
+// a new instance holds.
+TEST(ParamInfo, TheGuideListsEveryParameterAsTheModuleHasIt) {
+    const Frei0rModule& module = LoadedModule();
+    std::ifstream guide(REVEAL_FREI0R_GUIDE);
+    ASSERT_TRUE(guide) << REVEAL_FREI0R_GUIDE;
+    const std::regex row(R"(^\| `([a-z ]+)` \| (double|bool) \|(.*)\|$)");
+    const std::regex stated(R"(default ([0-9.]+))");
+    struct Row {
+        std::string name;
+        int type;
+        std::string meaning;
+    };
+    std::vector<Row> rows;
+    for (std::string line; std::getline(guide, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, row))
+            rows.push_back({match[1], match[2] == "bool" ? F0R_PARAM_BOOL : F0R_PARAM_DOUBLE, match[3]});
+    }
+    ASSERT_EQ(rows.size(), std::size_t(kParamCount));
+    f0r_instance_t instance = module.construct(16, 8);
+    ASSERT_NE(instance, nullptr);
+    for (int index = 0; index < kParamCount; ++index) {
+        f0r_param_info_t info{};
+        module.getParamInfo(&info, index);
+        EXPECT_EQ(rows[std::size_t(index)].name, info.name) << index;
+        EXPECT_EQ(rows[std::size_t(index)].type, info.type) << info.name;
+        std::smatch match;
+        if (std::regex_search(rows[std::size_t(index)].meaning, match, stated)) {
+            double value = -7.0;
+            module.getParamValue(instance, &value, index);
+            EXPECT_EQ(std::stod(match[1]), value) << info.name;
+        }
+    }
+    module.destruct(instance);
 }
 
 // One instance per test; every parameter read back through the API.

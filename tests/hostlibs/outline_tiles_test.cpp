@@ -27,7 +27,7 @@ void PrintTo(const TilesCase& tilesCase, std::ostream* out) {
 // Marked: a byte whose right or lower neighbour differs from it in
 // sideBits; near: within reach of a marked tile, in tiles, along both axes.
 std::vector<std::uint8_t> DefinedNearTiles(const TilesCase& tilesCase, std::uint8_t sideBits, std::int32_t reach) {
-    const std::int32_t size = kOutlineTileSize, width = tilesCase.width, height = tilesCase.height;
+    const std::int32_t size = kTileSide, width = tilesCase.width, height = tilesCase.height;
     const std::int32_t across = (width + size - 1) / size, down = (height + size - 1) / size;
     auto at = [&](std::int32_t x, std::int32_t y) { return tilesCase.mask[std::size_t(y) * width + x] & sideBits; };
     std::vector<std::uint8_t> marked(std::size_t(across) * down, 0);
@@ -84,8 +84,8 @@ TEST_P(OutlineTilesTest, BothCodesMarkTheDefinedTiles) {
             FindOutlineTilesPortably(tilesCase.mask.data(), tilesCase.width, tilesCase.height, sideBits, reach, plain);
             EXPECT_EQ(fast.nearOutline, expected);
             EXPECT_EQ(plain.nearOutline, expected);
-            EXPECT_EQ(fast.across, (tilesCase.width + kOutlineTileSize - 1) / kOutlineTileSize);
-            EXPECT_EQ(fast.down, (tilesCase.height + kOutlineTileSize - 1) / kOutlineTileSize);
+            EXPECT_EQ(fast.across, (tilesCase.width + kTileSide - 1) / kTileSide);
+            EXPECT_EQ(fast.down, (tilesCase.height + kTileSide - 1) / kTileSide);
         }
     }
 }

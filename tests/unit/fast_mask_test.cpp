@@ -34,11 +34,11 @@ namespace {
 
 RevealFrame FrameOf(const MaskRecord& record) { return SetupRevealFrame(PlainRequest(record)); }
 
-// The percents where the bands meet, their neighbours, and some beyond.
-constexpr std::int32_t kBandPercents[] = {0, 1, 59, 60, 61, 79, 80, 81, 99, 100, 101, 140, -1, -30};
+// The percents where the phases meet, their neighbours, and some beyond.
+constexpr std::int32_t kPhasePercents[] = {0, 1, 59, 60, 61, 79, 80, 81, 99, 100, 101, 140, -1, -30};
 
 // Seeded records: mostly small regions, some larger; centres inside the
-// region, just outside it and far off; every band boundary in both directions.
+// region, just outside it and far off; every phase boundary in both directions.
 class RecordSource {
 public:
     explicit RecordSource(std::uint32_t seed) : random_(seed) {}
@@ -71,7 +71,7 @@ private:
     float Progress(bool reverse) {
         const std::int32_t kind = Uniform(0, 99);
         if (kind < 45) {
-            std::int32_t percent = kBandPercents[Uniform(0, int(std::size(kBandPercents)) - 1)];
+            std::int32_t percent = kPhasePercents[Uniform(0, int(std::size(kPhasePercents)) - 1)];
             if (reverse) percent = 100 - percent;
             return static_cast<float>((percent + Real(0.05, 0.95)) / 100.0);
         }
@@ -158,7 +158,7 @@ TEST_P(FastMaskTest, BandsOfRowsGiveTheWholeMask) {
         std::vector<std::uint8_t> whole = Bytes(record);
         BuildMask(kernel, PlainRequest(record), whole.data());
         for (std::int32_t blocks : {1, 2, 5}) {
-            const std::int32_t bandRows = blocks * kMaskRowBlock;
+            const std::int32_t bandRows = blocks * kTileSide;
             std::vector<std::uint8_t> banded(whole.size(), 0x5A);
             const PreparedMask prepared = PrepareMask(kernel, PlainRequest(record));
             for (std::int32_t first = 0; first < record.height; first += bandRows) {
@@ -198,8 +198,8 @@ TEST_P(FastMaskTest, CoverageMapsTheWholeMask) {
     for (const MaskRecord& record : records) {
         std::vector<std::uint8_t> whole = Bytes(record);
         BuildMask(kernel, PlainRequest(record), whole.data());
-        const std::int32_t across = MaskTilesAcross(record.width), down = MaskTilesDown(record.height);
-        for (std::int32_t bandRows : {record.height, 2 * kMaskRowBlock}) {
+        const std::int32_t across = TilesCovering(record.width), down = TilesCovering(record.height);
+        for (std::int32_t bandRows : {record.height, 2 * kTileSide}) {
             std::vector<std::uint8_t> covered(whole.size(), kUntouched);
             std::vector<std::uint8_t> tiles(std::size_t(across) * std::size_t(down), 0x11);
             const PreparedMask prepared = PrepareMask(kernel, PlainRequest(record));
@@ -212,7 +212,7 @@ TEST_P(FastMaskTest, CoverageMapsTheWholeMask) {
             for (std::int32_t i = 0; i < record.height; ++i) {
                 for (std::int32_t j = 0; j < record.width; ++j) {
                     const std::size_t k = std::size_t(i) * std::size_t(record.width) + std::size_t(j);
-                    const std::uint8_t entry = tiles[std::size_t(i / kMaskTileSide) * across + j / kMaskTileSide];
+                    const std::uint8_t entry = tiles[std::size_t(i / kTileSide) * across + j / kTileSide];
                     ASSERT_TRUE(entry == kTileWritten || entry == 0x00 || entry == 0xFF)
                         << record << " tile of row " << i << " column " << j << " is " << int(entry);
                     ASSERT_EQ(covered[k], entry == kTileWritten ? whole[k] : kUntouched)
@@ -246,16 +246,16 @@ float PerturbedReciprocal(float value, int which) {
 
 // EvalShapeCurveSse with the perturbed estimate.
 float PerturbedCurve(std::int32_t count, float t, std::int32_t curve) {
-    return EvalShapeCurveWith(count, t, curve, PerturbedReciprocal);
+    return EvalShapeCurveByReciprocal(count, t, curve, PerturbedReciprocal);
 }
 
 // SsePixelByte on the perturbed curves.
 std::uint8_t PerturbedPixelByte(const SseMaskSetup& setup, float x, float ySquared, double angle) {
-    return SsePixelByteWith(setup, x, ySquared, angle, PerturbedCurve);
+    return SsePixelByteByCurve(setup, x, ySquared, angle, PerturbedCurve);
 }
 
 // SetupSseMask with the late minimum taken on the perturbed curve.
-SseMaskSetup PerturbedSetup(const RevealFrame& frame) { return SetupSseMaskWith(frame, PerturbedCurve); }
+SseMaskSetup PerturbedSetup(const RevealFrame& frame) { return SetupSseMaskByCurve(frame, PerturbedCurve); }
 
 class PerturbedReciprocalTest : public ::testing::TestWithParam<int> {
 protected:
@@ -294,8 +294,8 @@ TEST_P(PerturbedReciprocalTest, FastMaskMatchesThePerPixelMask) {
         const SseMaskSetup setup = PerturbedSetup(frame);
         std::vector<std::uint8_t> expected = Bytes(record);
         std::vector<std::uint8_t> actual = Bytes(record);
-        BuildRevealMaskSseWith(frame, setup, PerturbedPixelByte, expected.data());
-        BuildFastRevealMaskSseWith(frame, setup, PerturbedPixelByte, actual.data());
+        BuildRevealMaskSseByDecision(frame, setup, PerturbedPixelByte, expected.data());
+        BuildFastRevealMaskSseByDecision(frame, setup, PerturbedPixelByte, actual.data());
         ASSERT_EQ(FirstDifference(record, expected, actual), "") << "mode " << GetParam() << " record " << n
                                                                   << ": " << record;
     }
@@ -313,10 +313,10 @@ TEST_P(PerturbedReciprocalTest, DirectionBinsEncloseTheShapeRadius) {
         const RevealFrame frame = FrameOf(record);
         const SseMaskSetup setup = PerturbedSetup(frame);
         OutlineLimits limits;
-        ComputeOutlineLimits(ShapeBand{setup.percent, double(setup.percentReal), double(setup.percentPast60),
-                                       double(setup.lateOffset), setup.radiusScale, kSingleCurveMargin,
-                                       kSingleAngleConstants},
-                             limits);
+        ComputeOutlineLimits(FrameShape{setup.percent, double(setup.percentReal), double(setup.percentPast60),
+                                        double(setup.lateOffset), setup.radiusScale, kSingleCurveMargin,
+                                        kSingleAngleConstants},
+                             nullptr, limits);
         for (int n = 0; n < 20000; ++n) {
             float x;
             double y;
@@ -366,9 +366,9 @@ TEST(FastMaskFpu, DirectionBinsEncloseTheShapeRadius) {
                                  MaskRecord{100, 100, 0.705f, 0.0f, 1.0f, 0}, MaskRecord{1920, 1080, 0.995f, 0.3f, 0.6f, 0}}) {
         const FpuMaskSetup setup = SetupFpuMask(FrameOf(record), state);
         OutlineLimits limits;
-        ComputeOutlineLimits(ShapeBand{setup.percent, setup.percentReal, setup.percentPast60, setup.lateOffset,
-                                       setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants},
-                             limits);
+        ComputeOutlineLimits(FrameShape{setup.percent, setup.percentReal, setup.percentPast60, setup.lateOffset,
+                                        setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants},
+                             nullptr, limits);
         for (int n = 0; n < 20000; ++n) {
             double x;
             double y;
@@ -400,12 +400,12 @@ TEST(FastMaskFpu, DirectionBinsEncloseTheShapeRadius) {
 INSTANTIATE_TEST_SUITE_P(EveryEndOfTheError, PerturbedReciprocalTest, ::testing::Range(0, 9));
 
 // Limits from kept bin curves are the limits formed from the start, bit for
-// bit, in every band of both renderers; curves of the other renderer are
+// bit, in every phase of both renderers; curves of the other renderer are
 // not taken for them. Masks prepared with the kept curves are the same.
 TEST(OutlineBinCurves, GiveTheLimitsFormedFromTheStart) {
     static OutlineBinCurves curves[2];
-    ComputeOutlineBinCurvesFor(Renderer::Sse, curves[0]);
-    ComputeOutlineBinCurvesFor(Renderer::Fpu, curves[1]);
+    ComputeRendererBinCurves(Renderer::Sse, curves[0]);
+    ComputeRendererBinCurves(Renderer::Fpu, curves[1]);
     auto same = [](const OutlineLimits& a, const OutlineLimits& b) {
         return std::memcmp(&a, &b, sizeof(OutlineLimits)) == 0;
     };
@@ -413,19 +413,20 @@ TEST(OutlineBinCurves, GiveTheLimitsFormedFromTheStart) {
         for (bool reverse : {false, true}) {
             const MaskRecord record{640, 360, progress, 0.3f, 0.6f, reverse ? 1u : 0u};
             const SseMaskSetup sse = SetupSseMask(FrameOf(record));
-            const ShapeBand sseBand{sse.percent, double(sse.percentReal), double(sse.percentPast60),
-                                    double(sse.lateOffset), sse.radiusScale, kSingleCurveMargin, kSingleAngleConstants};
+            const FrameShape sseShape{sse.percent, double(sse.percentReal), double(sse.percentPast60),
+                                      double(sse.lateOffset), sse.radiusScale, kSingleCurveMargin,
+                                      kSingleAngleConstants};
             CurveWorkState state;
             LoadCurveWorkKnots(state);
             const FpuMaskSetup fpu = SetupFpuMask(FrameOf(record), state);
-            const ShapeBand fpuBand{fpu.percent,    fpu.percentReal,    fpu.percentPast60,   fpu.lateOffset,
-                                    fpu.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
+            const FrameShape fpuShape{fpu.percent,    fpu.percentReal,    fpu.percentPast60,   fpu.lateOffset,
+                                      fpu.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
             static OutlineLimits fresh, kept, crossed;
             for (int which = 0; which < 2; ++which) {
-                const ShapeBand& band = which == 0 ? sseBand : fpuBand;
-                ComputeOutlineLimits(band, fresh);
-                ComputeOutlineLimitsWith(band, &curves[which], kept);
-                ComputeOutlineLimitsWith(band, &curves[1 - which], crossed);
+                const FrameShape& shape = which == 0 ? sseShape : fpuShape;
+                ComputeOutlineLimits(shape, nullptr, fresh);
+                ComputeOutlineLimits(shape, &curves[which], kept);
+                ComputeOutlineLimits(shape, &curves[1 - which], crossed);
                 EXPECT_TRUE(same(fresh, kept)) << record << " renderer " << which;
                 EXPECT_TRUE(same(fresh, crossed)) << record << " renderer " << which;
             }

@@ -85,7 +85,7 @@ TEST_P(MaskTest, ReverseInvertsTheMirroredPercent) {
 
 // A progress whose percent leaves the 32-bit range, or is not a number, gives
 // the percent 0x80000000, and the reverse direction's 100 - percent wraps
-// around in 32 bits: both land far below the first band, where the radius is
+// around in 32 bits: both land far below the first phase, where the radius is
 // negative and every pixel is outside.
 TEST_P(MaskTest, FarOffProgressWrapsLikeThirtyTwoBitIntegers) {
     const float inf = std::numeric_limits<float>::infinity();
@@ -100,7 +100,7 @@ TEST_P(MaskTest, FarOffProgressWrapsLikeThirtyTwoBitIntegers) {
         {nan, 0, 0xFF}, {nan, 1, 0x00}, {inf, 0, 0xFF}, {inf, 1, 0x00}, {-inf, 0, 0xFF}, {-inf, 1, 0x00},
         {3e7f, 0, 0xFF}, {3e7f, 1, 0x00}, {-3e7f, 0, 0xFF}, {-3e7f, 1, 0x00},
         {21474838.0f, 0, 0xFF}, {21474838.0f, 1, 0x00},
-        // In range: 2147483600 and 2e9 lie far above the bands, 100 minus them far below.
+        // In range: 2147483600 and 2e9 lie far above the phases, 100 minus them far below.
         {21474836.0f, 0, 0x00}, {21474836.0f, 1, 0x00}, {2e7f, 0, 0x00}, {2e7f, 1, 0x00},
         {-2e7f, 0, 0xFF}, {-2e7f, 1, 0xFF},
     };
