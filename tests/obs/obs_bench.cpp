@@ -1,0 +1,1 @@
+int RunBench(int argc, char** argv) { (void)argc; (void)argv; return 2; }

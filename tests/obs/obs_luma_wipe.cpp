@@ -1,0 +1,1 @@
+int RunLumaWipe(int argc, char** argv) { (void)argc; (void)argv; return 2; }
