@@ -11,6 +11,8 @@
 #include <graphics/vec4.h>
 #include <obs-nix-platform.h>
 
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
