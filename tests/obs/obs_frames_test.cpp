@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Size {
     std::uint32_t width;
     std::uint32_t height;
 };
+
+void PrintTo(const Size& size, std::ostream* out) { *out << size.width << "x" << size.height; }
 
 // 1080p, and an odd size at which OBS reads its own sources back exactly.
 constexpr Size kSizes[] = {{1920, 1080}, {REVEAL_OBS_ODD_WIDTH, REVEAL_OBS_ODD_HEIGHT}};
@@ -187,6 +190,8 @@ struct RevealCase {
     const char* renderer;
 };
 
+void PrintTo(const RevealCase& which, std::ostream* out) { *out << which.name; }
+
 // The centre off both middles, so that a turned or mirrored mask shows.
 constexpr RevealCase kCases[] = {
     {"Opening", 0.3f, 0.7f, false, 0.0, "auto"},
@@ -196,7 +201,9 @@ constexpr RevealCase kCases[] = {
     {"OpeningFpu", 0.85f, 0.4f, false, 0.0, "fpu"},
 };
 
-constexpr float kProgress[] = {0.0f, 0.07f, 0.25f, 0.5f, 0.64f, 0.93f, 0.999f};
+// In the order of a hand on Studio Mode's T-bar, forwards and back, over
+// one transition.
+constexpr float kProgress[] = {0.0f, 0.5f, 0.07f, 0.64f, 0.25f, 0.999f, 0.93f};
 
 class RevealFrameTest : public ::testing::TestWithParam<std::tuple<Size, RevealCase>> {};
 
@@ -214,8 +221,9 @@ TEST_P(RevealFrameTest, EveryHeldFrameIsTheLibrarysMix) {
     obs_source_update(stage.transition, settings);
     obs_data_release(settings);
     const Renderer renderer = std::string(which.renderer) == "fpu" ? Renderer::Fpu : Renderer::Sse;
+    StartByHand(stage.transition, stage.outgoingScene, stage.incomingScene);
     for (const float progress : kProgress) {
-        HoldTransition(stage.transition, stage.outgoingScene, stage.incomingScene, progress);
+        obs_transition_set_manual_time(stage.transition, progress);
         const std::vector<std::uint8_t> expected =
             progress == 0.0f ? stage.outgoing
                              : ExpectedMix(stage.outgoing, stage.incoming, size, renderer, progress, which.centreX,

@@ -334,10 +334,14 @@ obs_source_t* PictureSource(const char* name, const std::vector<std::uint8_t>& r
     return source;
 }
 
-void HoldTransition(obs_source_t* transition, obs_source_t* from, obs_source_t* to, float t) {
+void StartByHand(obs_source_t* transition, obs_source_t* from, obs_source_t* to) {
     obs_transition_force_stop(transition);
     obs_transition_set(transition, from);
     obs_transition_start(transition, OBS_TRANSITION_MODE_MANUAL, 0, to);
+}
+
+void HoldTransition(obs_source_t* transition, obs_source_t* from, obs_source_t* to, float t) {
+    StartByHand(transition, from, to);
     obs_transition_set_manual_time(transition, t);
 }
 

@@ -65,7 +65,9 @@ obs_source_t* PictureSource(const char* name, const std::vector<std::uint8_t>& r
                             std::uint32_t height);
 
 // Starts the transition from one scene to the other by hand, as Studio
-// Mode's T-bar does, and holds it at t.
+// Mode's T-bar does; obs_transition_set_manual_time then moves it.
+void StartByHand(obs_source_t* transition, obs_source_t* from, obs_source_t* to);
+// The same, held at t.
 void HoldTransition(obs_source_t* transition, obs_source_t* from, obs_source_t* to, float t);
 
 // Writes 8-bit RGBA or grey pixels as a PNG; false when it cannot.
