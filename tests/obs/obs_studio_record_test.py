@@ -2,8 +2,9 @@
 """The real obs program with Reveal installed, under the X display it is
 given (xvfb-run), driven over obs-websocket: it lists Reveal among its scene
 transitions, switches between two colour scenes with it while recording
-FFV1 losslessly, and every recorded frame must then be one of the
-library's masks between the two colours, the opening never going back.
+FFV1 losslessly, and back by a scene's transition override, and every
+recorded frame must then be one of the library's masks between the two
+colours, the opening never going back.
 
 usage: obs_studio_record_test.py --work DIR --mask-table PROGRAM
            --installed-module FILE --built-module FILE [--screenshot PNG]
@@ -112,6 +113,22 @@ class Socket:
         assert identified["op"] == 2, identified
         self.next_id = 0
 
+    def wait_for_current(self, what, holds):
+        """Waits until the current transition is as asked: OBS's interface
+        takes such changes in its own time."""
+        deadline = time.time() + STEP_SECONDS
+        while True:
+            current = self.call("GetCurrentSceneTransition")
+            if holds(current):
+                return
+            if time.time() > deadline:
+                raise RuntimeError("OBS did not take %s: %s" % (what, current))
+            time.sleep(0.1)
+
+    def make_current(self, transition):
+        self.call("SetCurrentSceneTransition", transitionName=transition)
+        self.wait_for_current(transition, lambda current: current["transitionName"] == transition)
+
     def call(self, request, **data):
         self.next_id += 1
         ident = str(self.next_id)
@@ -159,29 +176,37 @@ def mask_of_frame(frame, outgoing, incoming):
 
 
 def check_recording(recording, table_file):
+    """Two transitions: Outgoing to Incoming, then by the Outgoing scene's
+    override back. In each, every frame must be its outgoing scene whole,
+    its incoming scene whole or one of the library's masks between them,
+    the reveal percent never going back, and each must run through."""
     frames = yuv_of_frames(recording)
-    if len(frames) < 30:
+    if len(frames) < 60:
         return "only %d frames recorded" % len(frames)
     plane = WIDTH * HEIGHT
-    # The first frame shows the outgoing scene whole, the last the incoming.
-    first, last = frames[0], frames[-1]
-    outgoing, incoming = first[0], last[0]
-    if first[:plane].count(outgoing) != plane or last[:plane].count(incoming) != plane or outgoing == incoming:
-        return "the first and last frames are not the two scenes"
+    uniform = [frame[0] for frame in frames if frame[:plane].count(frame[0]) == plane]
+    lumas = sorted(set(uniform), key=uniform.index)
+    if len(lumas) != 2 or frames[0][0] != lumas[0] or frames[-1][0] != lumas[0]:
+        return "the recording does not go from one scene to the other and back (uniform lumas %s)" % lumas
+    outgoing, incoming = lumas
+    if abs(outgoing - incoming) <= 2 * LUMA_SLACK:
+        return "the two scenes' lumas are too close to tell apart"
     with open(table_file, "rb") as table:
         data = table.read()
     percent_of_mask = {}
     for percent in range(len(data) // plane):
         percent_of_mask.setdefault(data[percent * plane:(percent + 1) * plane], percent)
     whole_outgoing, whole_incoming = bytes([1]) * plane, bytes([0]) * plane
-    if abs(outgoing - incoming) <= 2 * LUMA_SLACK:
-        return "the two scenes' lumas are too close to tell apart"
-    steps, last_step, off = [], -1, 0
+    swap = bytes.maketrans(b"\x00\x01", b"\x01\x00")
+    phases = [[], []]
+    phase, last_step, off = 0, -1, 0
     for number, frame in enumerate(frames):
         mask, off_here = mask_of_frame(frame, outgoing, incoming)
         off += off_here
         if mask is None:
             return "frame %d holds pixels of neither scene" % number
+        if phase == 1:
+            mask = mask.translate(swap)  # the way back: the Incoming scene goes out
         if mask == whole_outgoing:
             step = -1
         elif mask == whole_incoming:
@@ -193,13 +218,16 @@ def check_recording(recording, table_file):
             return "frame %d is none of the library's masks (%d pixels off the nearest)" % (number, differing)
         if step < last_step:
             return "frame %d goes back from reveal percent %d to %d" % (number, last_step, step)
+        phases[phase].append(step)
         last_step = step
-        steps.append(step)
-    between = sorted(set(s for s in steps if 0 <= s < 100))
-    print("%d frames; reveal percents shown: %s; %d pixels one or two luma levels off their scene's"
-          % (len(frames), between, off))
-    if steps[-1] != 100 or len(between) < 10:
-        return "the transition was not recorded through (%d masks between the ends)" % len(between)
+        if phase == 0 and step == 100:
+            phase, last_step = 1, -1
+    for name, steps in zip(("switch", "switch back by the override"), phases):
+        between = sorted(set(s for s in steps if 0 <= s < 100))
+        print("%s: %d frames; reveal percents shown: %s" % (name, len(steps), between))
+        if not steps or steps[-1] != 100 or len(between) < 10:
+            return "the %s was not recorded through (%d masks between the ends)" % (name, len(between))
+    print("%d pixels one or two luma levels off their scene's" % off)
     return None
 
 
@@ -249,10 +277,14 @@ def main():
         names = [t["transitionName"] for t in ws.call("GetSceneTransitionList")["transitions"]]
         if "Reveal" not in names:
             raise RuntimeError("no Reveal among the scene transitions %s" % names)
-        ws.call("SetCurrentSceneTransition", transitionName="Reveal")
+        ws.make_current("Reveal")
         ws.call("SetCurrentSceneTransitionDuration", transitionDuration=DURATION_MS)
         ws.call("SetCurrentSceneTransitionSettings",
                 transitionSettings={"centre_x": CENTRE_X, "centre_y": CENTRE_Y}, overlay=True)
+        ws.wait_for_current("the duration and the centre", lambda current:
+                            current["transitionDuration"] == DURATION_MS
+                            and current["transitionSettings"].get("centre_x") == CENTRE_X
+                            and current["transitionSettings"].get("centre_y") == CENTRE_Y)
         ws.call("SetCurrentProgramScene", sceneName="Outgoing")
         ws.call("StartRecord")
         time.sleep(1.5)
@@ -263,6 +295,13 @@ def main():
             time.sleep(DURATION_MS / 2000.0 + 1.5)
         else:
             time.sleep(DURATION_MS / 1000.0 + 1.5)
+        # Back by the Outgoing scene's own transition override, the current
+        # transition a cut.
+        ws.make_current("Cut")
+        ws.call("SetSceneSceneTransitionOverride", sceneName="Outgoing", transitionName="Reveal",
+                transitionDuration=DURATION_MS)
+        ws.call("SetCurrentProgramScene", sceneName="Outgoing")
+        time.sleep(DURATION_MS / 1000.0 + 1.5)
         recording = ws.call("StopRecord")["outputPath"]
         # The file is whole once OBS says the recording has stopped.
         deadline = time.time() + STEP_SECONDS
