@@ -22,7 +22,7 @@ void Resize(FrameMask& frame, std::int32_t width, std::int32_t height, bool soft
 const OutlineBinCurves* BinCurvesOf(FrameMask& frame, Renderer renderer) {
     const int which = renderer == Renderer::Sse ? 0 : 1;
     if (!frame.binCurvesFormed[which]) {
-        ComputeOutlineBinCurvesFor(renderer, frame.binCurves[which]);
+        ComputeRendererBinCurves(renderer, frame.binCurves[which]);
         frame.binCurvesFormed[which] = true;
     }
     return &frame.binCurves[which];
