@@ -1,0 +1,118 @@
+#include "tools/zebhost/video/damage_report.h"
+
+#include <cstdlib>
+#include <cstdio>
+
+#include "tools/zebhost/video/child_process.h"
+#include "tools/zebhost/video/split_text.h"
+
+namespace {
+
+// "[aac @ 0x55d0c0a8] words" as its context name, address and words.
+struct Message {
+    std::string name, address, words;
+};
+
+bool ParseMessage(const std::string& line, Message* message) {
+    if (line.size() < 4 || line[0] != '[') return false;
+    std::size_t at = line.find(" @ 0x");
+    std::size_t close = line.find("] ", at == std::string::npos ? 0 : at);
+    if (at == std::string::npos || close == std::string::npos) return false;
+    message->name = line.substr(1, at - 1);
+    message->address = line.substr(at + 3, close - at - 3);
+    message->words = line.substr(close + 2);
+    return true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::string line : SplitText(text, '\n')) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// "Error while decoding stream #1:0: ..." as its input number, or -1.
+int DecodingInput(const std::string& line) {
+    const std::string start = "Error while decoding stream #";
+    if (line.rfind(start, 0) != 0) return -1;
+    return std::atoi(line.c_str() + start.size());
+}
+
+// The value after "key" in a line of showinfo's, or -1.
+double ValueAfter(const std::string& line, const std::string& key) {
+    std::size_t at = line.find(key);
+    return at == std::string::npos ? -1 : std::atof(line.c_str() + at + key.size());
+}
+
+}  // namespace
+
+std::string DecoderWords(const std::string& errorText) {
+    std::string fallback;
+    for (const std::string& line : Lines(errorText)) {
+        Message message;
+        // The raw frames written to the pipe, and the filters, are not the clip.
+        if (ParseMessage(line, &message) && message.name != "rawvideo" &&
+            message.name.rfind("Parsed_", 0) != 0 && message.name != "AVIOContext") {
+            return message.name + ": " + message.words;
+        }
+        if (fallback.empty() && DecodingInput(line) >= 0) {
+            fallback = line.substr(line.find(": ") == std::string::npos ? 0 : line.find(": ") + 2);
+        }
+    }
+    return fallback;
+}
+
+SortedMessages SortMessages(const std::string& errorText) {
+    std::vector<std::string> lines = Lines(errorText);
+    std::map<std::string, int> inputOf;  // decoder context address -> input
+    for (std::size_t index = 1; index < lines.size(); ++index) {
+        Message message;
+        int input = DecodingInput(lines[index]);
+        if (input >= 0 && ParseMessage(lines[index - 1], &message)) inputOf[message.address] = input;
+    }
+    SortedMessages sorted;
+    for (const std::string& line : lines) {
+        Message message;
+        if (ParseMessage(line, &message) && inputOf.count(message.address) != 0) {
+            sorted.decoding[inputOf[message.address]].push_back(message.name + ": " + message.words);
+        } else if (DecodingInput(line) < 0) {
+            sorted.rest.push_back(line);
+        }
+    }
+    return sorted;
+}
+
+std::string DamageTime(const std::string& ffmpeg, const std::string& path,
+                       const std::string& stream) {
+    ChildResult result;
+    std::string error;
+    // -xerror: stop at the first frame that cannot be decoded.
+    if (!RunChild(ffmpeg, {"-nostdin", "-hide_banner", "-nostats", "-xerror", "-i", "file:" + path,
+                           "-map", "0:" + stream + ":0", stream == "a" ? "-af" : "-vf",
+                           stream == "a" ? "ashowinfo" : "showinfo", "-f", "null", "-"},
+                  &result, &error)) {
+        return "";
+    }
+    double end = 0;
+    for (const std::string& line : Lines(result.errorText)) {
+        Message message;
+        if (!ParseMessage(line, &message)) continue;
+        if (message.name.rfind("Parsed_", 0) == 0) {
+            double start = ValueAfter(line, "pts_time:");
+            if (start < 0) continue;
+            double samples = ValueAfter(line, "nb_samples:"), rate = ValueAfter(line, " rate:");
+            double length = samples > 0 && rate > 0 ? samples / rate : ValueAfter(line, "duration_time:");
+            end = start + (length > 0 ? length : 0);
+            continue;
+        }
+        // The first message that is not about a decoded frame: the damage.
+        if (message.name != "null" && message.name != "graph") {
+            char text[48];
+            std::snprintf(text, sizeof text, " at %.2f s", end);
+            return text;
+        }
+    }
+    return "";
+}
