@@ -298,6 +298,12 @@ const std::vector<JoinRow>& Rows() {
          {"bff.dv", Join(Woven("bff"), {"-c:v", "dvvideo"})}, {"--frames", "10"}, "joined.mkv",
          25 - 10 + 25, 720, 576, "25/1", false, "", {}, false, 0,
          {{}, 0, true, 1, {"tff.mpg", "bff.dv", "deinterlaced"}}},
+        // Woven fields kept as whole frames in MJPEG: neither the stream
+        // nor its frames say interlaced; the combs do.
+        {"CombedClipWithoutFlags",
+         {"woven.avi", Join(Woven("tff"), {"-c:v", "mjpeg", "-q:v", "2"})}, kPlain25,
+         {"--frames", "10"}, "joined.mkv", 25 - 10 + 25, 720, 576, "25/1", false, "", {}, false, 0,
+         {{}, 0, true, 1, {"woven.avi: deinterlaced (top field first)"}}},
         {"LoudSurroundIntoMp4", kLoudSurround, kPlain25, {"--frames", "10"}, "joined.mp4", 40, 64,
          48, "25/1", true, "", {}, false, 0, {{}, 0, false, -1, {}}},
         {"LoudSurroundIntoMov", kLoudSurround, kPlain25, {"--frames", "10"}, "joined.mov", 40, 64,
@@ -553,6 +559,10 @@ TEST_F(JoinRefusals, NameTheirCauseAndLeaveNothing) {
         {"ShortIncoming", [&] { Make(broken); },
          {plain, Path("broken.mp4")}, Path("short_incoming.mp4"),
          "incoming clip " + Path("broken.mp4") + " gave 8 frames"},
+        // 8 frames at 25 frames/s: the picture stops at 0.32 s.
+        {"ShortIncomingSaysWhere", [&] { Make(broken); },
+         {plain, Path("broken.mp4")}, Path("short_where.mp4"),
+         "its picture stops at 0.32 s (ffmpeg: Invalid NAL unit size"},
         {"ShortOutgoing", [&] { Make(broken); },
          {Path("broken.mp4"), plain}, Path("short_outgoing.mp4"),
          "outgoing clip " + Path("broken.mp4") + " gave 8 frames"},

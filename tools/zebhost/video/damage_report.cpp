@@ -1,7 +1,8 @@
 #include "tools/zebhost/video/damage_report.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tools/zebhost/video/child_process.h"
 #include "tools/zebhost/video/split_text.h"
@@ -18,7 +19,9 @@ bool ParseMessage(const std::string& line, Message* message) {
     std::size_t at = line.find(" @ 0x");
     std::size_t close = line.find("] ", at == std::string::npos ? 0 : at);
     if (at == std::string::npos || close == std::string::npos) return false;
-    message->name = line.substr(1, at - 1);
+    // "mov,mp4,m4a,3gp,3g2,mj2" is the mov demuxer; NULL, a parser's.
+    message->name = line.substr(1, std::min(at, line.find(',')) - 1);
+    if (message->name == "NULL") message->name = "ffmpeg";
     message->address = line.substr(at + 3, close - at - 3);
     message->words = line.substr(close + 2);
     return true;
@@ -40,7 +43,7 @@ int DecodingInput(const std::string& line) {
     return std::atoi(line.c_str() + start.size());
 }
 
-// The value after "key" in a line of showinfo's, or -1.
+// The number after "key" in a line of ffmpeg's, or -1.
 double ValueAfter(const std::string& line, const std::string& key) {
     std::size_t at = line.find(key);
     return at == std::string::npos ? -1 : std::atof(line.c_str() + at + key.size());
@@ -88,29 +91,28 @@ std::string DamageTime(const std::string& ffmpeg, const std::string& path,
                        const std::string& stream) {
     ChildResult result;
     std::string error;
-    // -xerror: stop at the first frame that cannot be decoded.
-    if (!RunChild(ffmpeg, {"-nostdin", "-hide_banner", "-nostats", "-xerror", "-i", "file:" + path,
-                           "-map", "0:" + stream + ":0", stream == "a" ? "-af" : "-vf",
-                           stream == "a" ? "ashowinfo" : "showinfo", "-f", "null", "-"},
+    // One thread, so that the decoder's message follows the packet it was
+    // given; every packet's time logged (-debug_ts); and the first damage
+    // made an error that stops ffmpeg there (-err_detect explode, -xerror).
+    if (!RunChild(ffmpeg, {"-nostdin", "-hide_banner", "-nostats", "-threads", "1", "-err_detect",
+                           "explode", "-xerror", "-debug_ts", "-i", "file:" + path, "-map",
+                           "0:" + stream + ":0", "-f", "null", "-"},
                   &result, &error)) {
         return "";
     }
-    double end = 0;
+    const std::string packet = std::string("demuxer+ffmpeg -> ");
+    const std::string type = stream == "a" ? "type:audio" : "type:video";
+    double time = -1;
     for (const std::string& line : Lines(result.errorText)) {
-        Message message;
-        if (!ParseMessage(line, &message)) continue;
-        if (message.name.rfind("Parsed_", 0) == 0) {
-            double start = ValueAfter(line, "pts_time:");
-            if (start < 0) continue;
-            double samples = ValueAfter(line, "nb_samples:"), rate = ValueAfter(line, " rate:");
-            double length = samples > 0 && rate > 0 ? samples / rate : ValueAfter(line, "duration_time:");
-            end = start + (length > 0 ? length : 0);
+        // Times counted from the file's first stream, as the join counts them.
+        if (line.rfind(packet, 0) == 0 && line.find(type) != std::string::npos) {
+            time = ValueAfter(line, "pkt_pts_time:");
             continue;
         }
-        // The first message that is not about a decoded frame: the damage.
-        if (message.name != "null" && message.name != "graph") {
+        Message message;
+        if (time >= 0 && ParseMessage(line, &message) && message.name != "null") {
             char text[48];
-            std::snprintf(text, sizeof text, " at %.2f s", end);
+            std::snprintf(text, sizeof text, " at %.2f s", time);
             return text;
         }
     }

@@ -23,7 +23,7 @@ struct SortedMessages {
 SortedMessages SortMessages(const std::string& errorText);
 
 // " at 1.23 s": where the first damage in stream "a" or "v" of path is, as
-// the end of the last frame ffmpeg decodes before it; empty if it finds
+// the time of the first packet its decoder finds damaged; empty if it finds
 // none. Decodes the stream once more, up to the damage.
 std::string DamageTime(const std::string& ffmpeg, const std::string& path,
                        const std::string& stream);
