@@ -86,9 +86,10 @@ double PeakDecibels(const std::string& path) {
     return found == std::string::npos ? 0 : std::atof(errorText.c_str() + found + key.size());
 }
 
-void DamageSoundPackets(const std::string& path, double from, double to) {
+void DamagePackets(const std::string& path, const std::string& stream, double from, double to,
+                   int kept) {
     std::string output;
-    ASSERT_EQ(RunFfmpegTool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
+    ASSERT_EQ(RunFfmpegTool("ffprobe", {"-v", "error", "-select_streams", stream + ":0", "-show_entries",
                                         "packet=pts_time,pos,size", "-of", "compact=p=0:nk=0", path},
                             &output),
               0);
@@ -102,10 +103,10 @@ void DamageSoundPackets(const std::string& path, double from, double to) {
             if (field.rfind("pos=", 0) == 0) position = std::atol(field.c_str() + 4);
             if (field.rfind("size=", 0) == 0) size = std::atol(field.c_str() + 5);
         }
-        if (start < from || start >= to || position < 0) continue;
-        file.seekp(position);
-        file << std::string(static_cast<std::size_t>(size), '\x5a');
+        if (start < from || start >= to || position < 0 || size <= kept) continue;
+        file.seekp(position + kept);
+        file << std::string(static_cast<std::size_t>(size - kept), '\x5a');
         ++damaged;
     }
-    ASSERT_GT(damaged, 0) << "no sound packets between " << from << " and " << to << " s";
+    ASSERT_GT(damaged, 0) << "no " << stream << " packets between " << from << " and " << to << " s";
 }

@@ -25,7 +25,8 @@ FieldReading ReadFields(const std::string& path);
 // The peak of the whole sound, in dB of full scale (volumedetect's max_volume).
 double PeakDecibels(const std::string& path);
 
-// Overwrites the packets of the first sound stream that start from `from`
-// to `to` seconds with a byte pattern, as a bad copy or a failing card
-// leaves them.
-void DamageSoundPackets(const std::string& path, double from, double to);
+// Overwrites the packets of the first stream of a kind ("a" or "v") that
+// start from `from` to `to` seconds with a byte pattern, as a bad copy or a
+// failing card leaves them, all but their first `kept` bytes.
+void DamagePackets(const std::string& path, const std::string& stream, double from, double to,
+                   int kept);

@@ -32,8 +32,9 @@ namespace fs = std::filesystem;
 // How a recipe's file is finished: as ffmpeg wrote it; written through a
 // pipe, as a browser's recorder writes WebM (no length in the header); cut
 // to its first half, as a copy that broke off; or with its sound packets
-// from 0.5 s to 0.6 s overwritten.
-enum class Finish { AsWritten, ThroughPipe, CutInHalf, DamagedSound };
+// from 0.5 s to 0.6 s, or its picture's from 0.8 s to 0.9 s (all but each
+// one's first NAL unit's length and header), overwritten.
+enum class Finish { AsWritten, ThroughPipe, CutInHalf, DamagedSound, DamagedPicture };
 
 struct ClipRecipe {
     std::string name;               // file name in the test's folder
@@ -319,6 +320,14 @@ const std::vector<JoinRow>& Rows() {
           Finish::DamagedSound},
          kPlain25, {"--frames", "10"}, "joined.mp4", 40, 128, 72, "25/1", true, "", {}, false, 0,
          {{}, 0, false, 1, {"damaged.mp4", "sound", "0.51 s", "is not allocated"}}},
+        // Frame 20 at 25 frames/s: 0.80 s. H.264 conceals the damaged
+        // slices from the frames around them.
+        {"DamagedPictureIsConcealedWithAWarning",
+         {"damaged_picture.mp4",
+          Join(Source("testsrc=size=128x72:rate=25", 50), {"-c:v", "libx264", "-g", "10"}),
+          Finish::DamagedPicture},
+         kPlain25, {"--frames", "10"}, "joined.mkv", 50 - 10 + 25, 128, 72, "25/1", false, "", {},
+         false, 0, {{}, 0, false, 1, {"damaged_picture.mp4", "picture", "0.80 s", "h264: "}}},
         {"PngAlphaOverBlack", {"alpha_png.mov", Join(AlphaStripes(), {"-c:v", "png"})}, kPlain25,
          {"--frames", "10"}, "joined.mkv", 40, 96, 48, "25/1", false, "", {}, false, 0,
          {OverBlack(3), 0, false, 1, {}}},
@@ -423,7 +432,8 @@ protected:
         if (clip.finish == Finish::CutInHalf) {
             fs::resize_file(Path(clip.name), fs::file_size(Path(clip.name)) / 2);
         }
-        if (clip.finish == Finish::DamagedSound) DamageSoundPackets(Path(clip.name), 0.5, 0.6);
+        if (clip.finish == Finish::DamagedSound) DamagePackets(Path(clip.name), "a", 0.5, 0.6, 0);
+        if (clip.finish == Finish::DamagedPicture) DamagePackets(Path(clip.name), "v", 0.8, 0.9, 8);
     }
 };
 

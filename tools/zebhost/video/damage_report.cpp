@@ -11,7 +11,9 @@ namespace {
 
 // "[aac @ 0x55d0c0a8] words" as its context name, address and words.
 struct Message {
-    std::string name, address, words;
+    std::string context;  // as ffmpeg names it
+    std::string name;     // for the user
+    std::string address, words;
 };
 
 bool ParseMessage(const std::string& line, Message* message) {
@@ -20,6 +22,7 @@ bool ParseMessage(const std::string& line, Message* message) {
     std::size_t close = line.find("] ", at == std::string::npos ? 0 : at);
     if (at == std::string::npos || close == std::string::npos) return false;
     // "mov,mp4,m4a,3gp,3g2,mj2" is the mov demuxer; NULL, a parser's.
+    message->context = line.substr(1, at - 1);
     message->name = line.substr(1, std::min(at, line.find(',')) - 1);
     if (message->name == "NULL") message->name = "ffmpeg";
     message->address = line.substr(at + 3, close - at - 3);
@@ -34,6 +37,17 @@ std::vector<std::string> Lines(const std::string& text) {
         if (!line.empty()) lines.push_back(line);
     }
     return lines;
+}
+
+// The contexts of what zebhost's ffmpeg writes: muxers, the video encoders,
+// the pipe and its raw frames. (Its AAC encoder shares its name with the
+// AAC decoder: only the address tells them apart.)
+bool IsOutputContext(const std::string& name) {
+    for (const char* output : {"mp4", "mov", "matroska", "ipod", "libx264", "ffv1", "flac",
+                               "rawvideo", "AVIOContext", "null"}) {
+        if (name == output) return true;
+    }
+    return name.rfind("Parsed_", 0) == 0;
 }
 
 // "Error while decoding stream #1:0: ..." as its input number, or -1.
@@ -56,8 +70,7 @@ std::string DecoderWords(const std::string& errorText) {
     for (const std::string& line : Lines(errorText)) {
         Message message;
         // The raw frames written to the pipe, and the filters, are not the clip.
-        if (ParseMessage(line, &message) && message.name != "rawvideo" &&
-            message.name.rfind("Parsed_", 0) != 0 && message.name != "AVIOContext") {
+        if (ParseMessage(line, &message) && !IsOutputContext(message.context)) {
             return message.name + ": " + message.words;
         }
         if (fallback.empty() && DecodingInput(line) >= 0) {
@@ -71,9 +84,15 @@ SortedMessages SortMessages(const std::string& errorText) {
     std::vector<std::string> lines = Lines(errorText);
     std::map<std::string, int> inputOf;  // decoder context address -> input
     for (std::size_t index = 1; index < lines.size(); ++index) {
-        Message message;
         int input = DecodingInput(lines[index]);
-        if (input >= 0 && ParseMessage(lines[index - 1], &message)) inputOf[message.address] = input;
+        // The decoder's line is the nearest one before that is not the
+        // output's (whose messages can come in between).
+        for (std::size_t before = index; input >= 0 && before-- > 0;) {
+            Message message;
+            if (!ParseMessage(lines[before], &message) || IsOutputContext(message.context)) continue;
+            inputOf.emplace(message.address, input);
+            break;
+        }
     }
     SortedMessages sorted;
     for (const std::string& line : lines) {
@@ -94,13 +113,15 @@ std::string DamageTime(const std::string& ffmpeg, const std::string& path,
     // One thread, so that the decoder's message follows the packet it was
     // given; every packet's time logged (-debug_ts); and the first damage
     // made an error that stops ffmpeg there (-err_detect explode, -xerror).
-    if (!RunChild(ffmpeg, {"-nostdin", "-hide_banner", "-nostats", "-threads", "1", "-err_detect",
+    if (!RunChild(ffmpeg, {"-nostdin", "-hide_banner", "-nostats", "-loglevel", "level+info",
+                           "-threads", "1", "-err_detect",
                            "explode", "-xerror", "-debug_ts", "-i", "file:" + path, "-map",
                            "0:" + stream + ":0", "-f", "null", "-"},
                   &result, &error)) {
         return "";
     }
-    const std::string packet = std::string("demuxer+ffmpeg -> ");
+    // Each line starts with its level ("[info] ", or after the context).
+    const std::string packet = "[info] demuxer+ffmpeg -> ";
     const std::string type = stream == "a" ? "type:audio" : "type:video";
     double time = -1;
     for (const std::string& line : Lines(result.errorText)) {
@@ -110,7 +131,8 @@ std::string DamageTime(const std::string& ffmpeg, const std::string& path,
             continue;
         }
         Message message;
-        if (time >= 0 && ParseMessage(line, &message) && message.name != "null") {
+        if (time >= 0 && ParseMessage(line, &message) &&
+            message.words.rfind("[error] ", 0) == 0) {
             char text[48];
             std::snprintf(text, sizeof text, " at %.2f s", time);
             return text;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -158,6 +159,22 @@ bool FindFieldOrder(const std::string& ffprobe, const std::string& path, VideoIn
 }
 
 }  // namespace
+
+std::string ConversionReason(const VideoInfo& info) {
+    if (IsHdrTransfer(info.colourTransfer)) {
+        return std::string("its picture is HDR (") +
+               (info.colourTransfer == "smpte2084" ? "PQ" : "HLG") + ")";
+    }
+    if (IsInterlaced(info)) return "it is interlaced (" + info.fieldOrder + ")";
+    if (info.hasAlpha) return "it has transparency (" + info.pixelFormat + ")";
+    if (PictureGap(info) > 0) {
+        char text[80];
+        std::snprintf(text, sizeof text, "its picture starts %.3f s after its sound",
+                      info.pictureStart);
+        return text;
+    }
+    return "";
+}
 
 bool FindFfmpegTools(const std::string& purpose, std::string* ffmpeg, std::string* ffprobe,
                      std::string* error) {

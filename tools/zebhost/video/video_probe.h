@@ -52,6 +52,12 @@ inline bool TopFieldFirst(const VideoInfo& info) {
     return info.fieldOrder == "tt" || info.fieldOrder == "bt";
 }
 
+// Why a clip's frames must be decoded and converted for the join rather
+// than its packets copied ("its picture is HDR (PQ)", "it is interlaced",
+// "it has transparency", "its picture starts 0.400 s after its sound"), or
+// empty when none of these holds.
+std::string ConversionReason(const VideoInfo& info);
+
 // Finds ffmpeg and ffprobe on PATH; purpose ends the message when one is
 // missing ("to read clip.mp4").
 bool FindFfmpegTools(const std::string& purpose, std::string* ffmpeg, std::string* ffprobe,
