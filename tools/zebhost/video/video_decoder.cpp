@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "tools/zebhost/video/damage_report.h"
@@ -132,8 +133,9 @@ std::vector<std::string> ClipConversions(const VideoFrameFormat& format) {
     }
     if (PictureGap(clip) > 0) {
         char gap[96];
-        std::snprintf(gap, sizeof gap, "its picture starts %.3f s after its sound: black until then",
-                      clip.pictureStart);
+        std::snprintf(gap, sizeof gap, "its picture starts %.3f s %s: black until then",
+                      clip.pictureStart,
+                      clip.hasAudio && clip.soundStart == 0 ? "after its sound" : "into the file");
         lines.push_back(gap);
     }
     return lines;

@@ -169,8 +169,8 @@ std::string ConversionReason(const VideoInfo& info) {
     if (info.hasAlpha) return "it has transparency (" + info.pixelFormat + ")";
     if (PictureGap(info) > 0) {
         char text[80];
-        std::snprintf(text, sizeof text, "its picture starts %.3f s after its sound",
-                      info.pictureStart);
+        std::snprintf(text, sizeof text, "its picture starts %.3f s %s", info.pictureStart,
+                      info.hasAudio && info.soundStart == 0 ? "after its sound" : "into the file");
         return text;
     }
     return "";
