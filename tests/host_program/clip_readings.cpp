@@ -71,6 +71,7 @@ FieldReading ReadFields(const std::string& path) {
     std::string counts = multi == std::string::npos ? "" : errorText.substr(multi);
     reading.interlaced = CountAfter(counts, "TFF:") + CountAfter(counts, "BFF:");
     reading.progressive = CountAfter(counts, "Progressive:");
+    reading.undetermined = CountAfter(counts, "Undetermined:");
     return reading;
 }
 

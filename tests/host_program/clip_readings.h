@@ -15,10 +15,11 @@ std::vector<double> FlashTimes(const std::string& path, int width, int height, d
 std::vector<double> BeepTimes(const std::string& path);
 
 // The stream's field order as ffprobe gives it, and how many frames ffmpeg's
-// interlace detector (idet, over several frames) finds combed or not.
+// interlace detector (idet, over several frames) finds combed, not combed,
+// or cannot tell (frames too alike).
 struct FieldReading {
     std::string fieldOrder;
-    int interlaced = 0, progressive = 0;
+    int interlaced = 0, progressive = 0, undetermined = 0;
 };
 FieldReading ReadFields(const std::string& path);
 

@@ -299,6 +299,14 @@ const std::vector<JoinRow>& Rows() {
          {"bff.dv", Join(Woven("bff"), {"-c:v", "dvvideo"})}, {"--frames", "10"}, "joined.mkv",
          25 - 10 + 25, 720, 576, "25/1", false, "", {}, false, 0,
          {{}, 0, true, 1, {"tff.mpg", "bff.dv", "deinterlaced"}}},
+        // Into a join at the field rate: a frame per field, 1 s of 25i
+        // giving 50 frames.
+        {"InterlacedIntoFieldRate",
+         {"plain50.mkv", Join(Source("testsrc=size=720x576:rate=50", 50), kLossless)},
+         {"tff.mpg", Join(Woven("tff"), {"-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1",
+                                         "-q:v", "2"})},
+         {"--frames", "10"}, "joined.mkv", 50 - 10 + 50, 720, 576, "50/1", false, "", {}, false, 0,
+         {{}, 0, true, 1, {"tff.mpg: deinterlaced (top field first) with bwdif, one frame per field"}}},
         // Woven fields kept as whole frames in MJPEG: neither the stream
         // nor its frames say interlaced; the combs do.
         {"CombedClipWithoutFlags",
@@ -523,7 +531,7 @@ TEST_P(JoinTable, JoinedVideoIsWhatTheRowSays) {
     if (checks.progressive) {
         FieldReading fields = ReadFields(out);
         EXPECT_EQ(fields.fieldOrder, "progressive");
-        EXPECT_EQ(fields.interlaced + fields.progressive, row.frames);
+        EXPECT_EQ(fields.interlaced + fields.progressive + fields.undetermined, row.frames);
         // idet takes a few frames to settle at a cut.
         EXPECT_LE(fields.interlaced, row.frames / 10) << fields.progressive << " progressive";
     }
