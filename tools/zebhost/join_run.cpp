@@ -253,9 +253,8 @@ bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const Effec
     std::vector<std::string> warnings = state.encoder.warnings;
     for (const VideoDecoder* decoder : {&state.outgoing, &state.incoming}) {
         const ClipSource& clip = decoder == &state.outgoing ? plan.outgoing : plan.incoming;
-        if (!decoder->damage.empty()) {
-            warnings.push_back(clip.role + " clip " + clip.name + ": " + decoder->damage);
-        }
+        std::string damage = DamageWarning(*decoder);
+        if (!damage.empty()) warnings.push_back(clip.role + " clip " + clip.name + ": " + damage);
     }
     for (const std::string& warning : warnings) {
         std::fprintf(stderr, "zebhost: warning: %s\n", warning.c_str());

@@ -188,9 +188,11 @@ void CloseVideoDecoder(VideoDecoder* decoder) {
     std::string errorText;
     // Read to the end or stopped early, ffmpeg's messages are the decoder's.
     StopChild(&decoder->child, &errorText);
-    std::string words = DecoderWords(errorText);
-    if (!words.empty()) {
-        decoder->damage = "its picture is damaged" + DamageTime(decoder->ffmpeg, decoder->path, "v") +
-                          " (" + words + "); ffmpeg's decoder concealed it";
-    }
+    decoder->damage = DecoderWords(errorText);
+}
+
+std::string DamageWarning(const VideoDecoder& decoder) {
+    if (decoder.damage.empty()) return "";
+    return "its picture is damaged" + DamageTime(decoder.ffmpeg, decoder.path, "v") + " (" +
+           decoder.damage + "); ffmpeg's decoder concealed it";
 }

@@ -36,7 +36,7 @@ struct VideoDecoder {
     std::string ffmpeg;
     double fps = 0;
     // After CloseVideoDecoder: what ffmpeg's decoder said of damage it
-    // went past, as a line for the user; empty when it said nothing.
+    // went past; empty when it said nothing.
     std::string damage;
 };
 
@@ -67,3 +67,8 @@ bool ReadVideoFrame(VideoDecoder* decoder, Picture* picture);
 
 // Stops ffmpeg, whether or not every frame was read.
 void CloseVideoDecoder(VideoDecoder* decoder);
+
+// After CloseVideoDecoder, for a join that was made: a line on the damage
+// the decoder went past (where it starts and the decoder's words), or
+// empty. Looks for where by decoding the clip's picture once more.
+std::string DamageWarning(const VideoDecoder& decoder);
