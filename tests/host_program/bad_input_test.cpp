@@ -88,6 +88,8 @@ const BadInput kBadInputs[] = {
     {"centre_not_a_number", {"--center", "middle,top"}, "--center: 'middle,top' is not two numbers"},
     {"centre_outside", {"--center", "1.5,0.5"}, "outside the picture"},
     {"centre_spelled_centre", {"--centre", "0.5,-1"}, "--centre: 0.5,-1 lies outside the picture"},
+    {"centre_below_the_picture", {"--centre", "0.5,1.5"}, "--centre: 0.5,1.5 lies outside the picture"},
+    {"centre_left_of_the_picture", {"--centre", "-0.5,0.5"}, "--centre: -0.5,0.5 lies outside the picture"},
     {"soft_edge_too_wide", {"--soft-edge", "300"}, "--soft-edge: 300 is out of range"},
     {"edge_profile_unknown", {"--edge-profile", "8"}, "--edge-profile: 8 is out of range"},
     {"region_past_frame", {"--region", "40,0,32,10"}, "reaches past the 64x48 frame"},

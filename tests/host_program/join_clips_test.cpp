@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/host_program/clip_readings.h"
 #include "tests/host_program/host_fixture.h"
 #include "tests/host_program/test_videos.h"
 #include "tools/zebhost/video/split_text.h"
@@ -28,9 +30,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // How a recipe's file is finished: as ffmpeg wrote it; written through a
-// pipe, as a browser's recorder writes WebM (no length in the header); or
-// cut to its first half, as a copy that broke off.
-enum class Finish { AsWritten, ThroughPipe, CutInHalf };
+// pipe, as a browser's recorder writes WebM (no length in the header); cut
+// to its first half, as a copy that broke off; or with its sound packets
+// from 0.5 s to 0.6 s, or its picture's from 0.8 s to 0.9 s (all but each
+// one's first NAL unit's length and header), overwritten.
+enum class Finish { AsWritten, ThroughPipe, CutInHalf, DamagedSound, DamagedPicture };
 
 struct ClipRecipe {
     std::string name;               // file name in the test's folder
@@ -42,6 +46,23 @@ struct ClipRecipe {
 // have (within 1 dB).
 struct LevelCheck {
     double from = 0, length = 0, meanDecibels = 0;
+};
+
+// One pixel of a frame of the joined video (frame -1: the last), in RGB,
+// each value within `tolerance`.
+struct PixelCheck {
+    int frame, x, y;
+    int red, green, blue;
+    int tolerance;
+};
+
+// Further checks, for the rows that need them.
+struct RowChecks {
+    std::vector<PixelCheck> pixels;
+    int flashes = 0;               // flashes in the picture, each with its beep within a frame
+    bool progressive = false;      // flagged progressive, and ffmpeg's idet finds it so
+    double peakBelowDecibels = 1;  // the sound's peak stays below this (1: not checked)
+    std::vector<std::string> says; // fragments of what zebhost prints, output or error
 };
 
 struct JoinRow {
@@ -57,12 +78,20 @@ struct JoinRow {
     std::vector<LevelCheck> levels;
     bool barsKeepTheirValues = false;  // the incoming clip's last frame, in YUV, within 2 levels
     int steadyFrames = 0;              // a still outgoing clip: its frames in the video are alike
+    RowChecks checks = {};
 };
 
 // ffmpeg's sine source is at amplitude 1/8: a mean level of 20 log10(1/8/sqrt 2).
 const double kSineMeanDecibels = 20 * std::log10(0.125 / std::sqrt(2.0));
 // One AAC frame at 48 kHz: the sound may end this far from the picture.
 constexpr double kAudioFrameSeconds = 1024.0 / 48000;
+
+// "30000/1001" or "25" as a number.
+double RateValue(const std::string& rate) {
+    std::size_t slash = rate.find('/');
+    return slash == std::string::npos ? std::atof(rate.c_str())
+                                      : std::atof(rate.c_str()) / std::atof(rate.c_str() + slash + 1);
+}
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -88,6 +117,79 @@ std::vector<std::string> TaggedYuv(const std::string& matrix, const std::string&
 
 const ClipRecipe kPlain25 = {"plain25.mkv",
                              Join(Source("testsrc=size=128x72:rate=25", 25), kLossless)};
+
+// SD bars mastered as a phone's HDR clip (10-bit HEVC, BT.2020, PQ or HLG,
+// tagged) with their white at HDR reference white, 203 cd/m2. A tone
+// mapper that keeps reference white gives the SDR bars back: the 75 %
+// bars at 191 of 255.
+ClipRecipe HdrBars(const std::string& name, const std::string& transfer) {
+    return {name,
+            Join(Source("smptehdbars=size=128x72:rate=25", 10),
+                 {"-vf",
+                  "zscale=tin=bt709:min=bt709:pin=bt709:rin=tv:t=" + transfer +
+                      ":m=bt2020nc:p=bt2020:r=tv:npl=203,format=yuv420p10le",
+                  "-c:v", "libx265", "-x265-params", "log-level=error:lossless=1",
+                  "-color_primaries", "bt2020", "-color_trc", transfer, "-colorspace", "bt2020nc",
+                  "-color_range", "tv"})};
+}
+// The 40 % grey, the 75 % white and the 75 % red bar of the last frame.
+const std::vector<PixelCheck> kSdrBars = {
+    {-1, 6, 10, 102, 102, 102, 12}, {-1, 23, 10, 191, 191, 191, 12}, {-1, 91, 10, 191, 0, 0, 16}};
+
+// Two seconds of a dark grey picture (64 of 255) that flashes white at
+// frame 15, 0.6 s into the picture; a 40 ms beep at `beep` seconds into
+// `seconds` of sound.
+std::vector<std::string> FlashingPicture() {
+    return {"-f", "lavfi", "-i",
+            "color=c=0x404040:s=64x48:r=25,drawbox=w=iw:h=ih:c=white:t=fill:enable='eq(n,15)',"
+            "trim=end_frame=50"};
+}
+std::vector<std::string> Beep(double beep, double seconds) {
+    char source[160];
+    std::snprintf(source, sizeof source,
+                  "aevalsrc='if(between(t,%g,%g),0.5*sin(2*PI*1000*t),0)':d=%g:s=48000", beep,
+                  beep + 0.04, seconds);
+    return {"-f", "lavfi", "-i", source};
+}
+// The picture starts 0.4 s after the sound (kept by an edit list, not
+// filled in: passthrough), so the flash is at 1.0 s of the file; the sound
+// starts 0.5 s after the picture, its beep at 0.6 s of the file.
+const ClipRecipe kLatePicture = {
+    "late_picture.mp4", Join(Join(Join({"-itsoffset", "0.4"}, FlashingPicture()), Beep(1.0, 2.4)),
+                             {"-fps_mode", "passthrough", "-c:v", "libx264", "-c:a", "aac"})};
+const ClipRecipe kLateSound = {
+    "late_sound.mkv",
+    Join(Join(Join(FlashingPicture(), {"-itsoffset", "0.5"}), Beep(0.1, 1.5)), kLossless)};
+
+// Moving bars at 50 pictures a second woven into 25 frames of two fields:
+// MPEG-2 top field first, DV (PAL, 16:15 pixels) bottom field first.
+std::vector<std::string> Woven(const std::string& scan) {
+    return Join(Source("testsrc=size=720x576:rate=50,scroll=h=0.004", 50),
+                {"-vf", "interlace=scan=" + scan + ":lowpass=0"});
+}
+
+// 5.1 at -6 dBFS in every channel, all in phase: the loudest a downmix
+// to stereo meets at that level.
+const ClipRecipe kLoudSurround = {
+    "loud51.mkv",
+    Join(Join(Source("testsrc=size=64x48:rate=25", 25),
+              {"-f", "lavfi", "-i",
+               "aevalsrc=0.5*sin(2*PI*997*t)|0.5*sin(2*PI*997*t)|0.5*sin(2*PI*997*t)|"
+               "0.5*sin(2*PI*997*t)|0.5*sin(2*PI*997*t)|0.5*sin(2*PI*997*t):c=5.1:s=48000:d=1"}),
+         kLossless)};
+
+// White under alpha 0, 128 and 255 in three stripes: over black, RGB 0,
+// 128 and 255.
+std::vector<std::string> AlphaStripes() {
+    return {"-f", "lavfi", "-i",
+            "color=c=white:s=96x48:r=25,format=rgba,"
+            "geq=r=255:g=255:b=255:a='if(lt(X,32),0,if(lt(X,64),128,255))',trim=end_frame=25"};
+}
+std::vector<PixelCheck> OverBlack(int tolerance) {
+    return {{0, 16, 24, 0, 0, 0, tolerance},
+            {0, 48, 24, 128, 128, 128, tolerance},
+            {0, 80, 24, 255, 255, 255, tolerance}};
+}
 
 const std::vector<JoinRow>& Rows() {
     static const std::vector<JoinRow> rows = {
@@ -180,6 +282,68 @@ const std::vector<JoinRow>& Rows() {
           Join(Join(Source("smptebars=size=64x48:rate=25", 25), Tone(660, 1)), kLossless)},
          {"--frames", "20"}, "joined.mp4", 30, 64, 48, "25/1", true, "",
          {{0.5, 0.2, kSineMeanDecibels}}},
+        {"PqIsToneMapped", kPlain25, HdrBars("pq.mp4", "smpte2084"), {"--frames", "5"},
+         "joined.mkv", 30, 128, 72, "25/1", false, "", {}, false, 0,
+         {kSdrBars, 0, false, 1, {"pq.mp4", "tone-mapped"}}},
+        {"HlgIsToneMapped", kPlain25, HdrBars("hlg.mp4", "arib-std-b67"), {"--frames", "5"},
+         "joined.mkv", 30, 128, 72, "25/1", false, "", {}, false, 0,
+         {kSdrBars, 0, false, 1, {"hlg.mp4", "tone-mapped"}}},
+        // 2.4 s and 2 s: the first flash and beep at 1.0 s, the second at
+        // 50 frames + 0.6 s. Frames 0 to 9 are the picture's gap, black.
+        {"StartOffsetsKeepTheirPlaces", kLatePicture, kLateSound, {"--frames", "10"},
+         "joined.mp4", 60 - 10 + 50, 64, 48, "25/1", true, "", {}, false, 0,
+         {{{9, 32, 24, 0, 0, 0, 6}, {10, 32, 24, 64, 64, 64, 6}}, 2, false, 1, {}}},
+        {"InterlacedIsDeinterlaced",
+         {"tff.mpg", Join(Woven("tff"), {"-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1",
+                                         "-q:v", "2"})},
+         {"bff.dv", Join(Woven("bff"), {"-c:v", "dvvideo"})}, {"--frames", "10"}, "joined.mkv",
+         25 - 10 + 25, 720, 576, "25/1", false, "", {}, false, 0,
+         {{}, 0, true, 1, {"tff.mpg", "bff.dv", "deinterlaced"}}},
+        // Into a join at the field rate: a frame per field, 1 s of 25i
+        // giving 50 frames.
+        {"InterlacedIntoFieldRate",
+         {"plain50.mkv", Join(Source("testsrc=size=720x576:rate=50", 50), kLossless)},
+         {"tff.mpg", Join(Woven("tff"), {"-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1",
+                                         "-q:v", "2"})},
+         {"--frames", "10"}, "joined.mkv", 50 - 10 + 50, 720, 576, "50/1", false, "", {}, false, 0,
+         {{}, 0, true, 1, {"tff.mpg: deinterlaced (top field first) with bwdif, one frame per field"}}},
+        // Woven fields kept as whole frames in MJPEG: neither the stream
+        // nor its frames say interlaced; the combs do.
+        {"CombedClipWithoutFlags",
+         {"woven.avi", Join(Woven("tff"), {"-c:v", "mjpeg", "-q:v", "2"})}, kPlain25,
+         {"--frames", "10"}, "joined.mkv", 25 - 10 + 25, 720, 576, "25/1", false, "", {}, false, 0,
+         {{}, 0, true, 1, {"woven.avi: deinterlaced (top field first)"}}},
+        {"LoudSurroundIntoMp4", kLoudSurround, kPlain25, {"--frames", "10"}, "joined.mp4", 40, 64,
+         48, "25/1", true, "", {}, false, 0, {{}, 0, false, -1, {}}},
+        {"LoudSurroundIntoMov", kLoudSurround, kPlain25, {"--frames", "10"}, "joined.mov", 40, 64,
+         48, "25/1", true, "", {}, false, 0, {{}, 0, false, -1, {}}},
+        {"LoudSurroundIntoMatroska", kLoudSurround, kPlain25, {"--frames", "10"}, "joined.mkv", 40,
+         64, 48, "25/1", true, "", {}, false, 0, {{}, 0, false, -1, {}}},
+        // The first damaged packet is AAC frame 22 at 44.1 kHz: 22 x 1024 /
+        // 44100 = 0.51 s.
+        {"DamagedSoundIsConcealedWithAWarning",
+         {"damaged.mp4",
+          Join(Join(Source("testsrc=size=128x72:rate=25", 25), Tone(440, 1)),
+               {"-c:v", "libx264", "-c:a", "aac"}),
+          Finish::DamagedSound},
+         kPlain25, {"--frames", "10"}, "joined.mp4", 40, 128, 72, "25/1", true, "", {}, false, 0,
+         {{}, 0, false, 1, {"damaged.mp4", "sound", "0.51 s", "is not allocated"}}},
+        // Frame 20 at 25 frames/s: 0.80 s. H.264 conceals the damaged
+        // slices from the frames around them.
+        {"DamagedPictureIsConcealedWithAWarning",
+         {"damaged_picture.mp4",
+          Join(Source("testsrc=size=128x72:rate=25", 50), {"-c:v", "libx264", "-g", "10"}),
+          Finish::DamagedPicture},
+         kPlain25, {"--frames", "10"}, "joined.mkv", 50 - 10 + 25, 128, 72, "25/1", false, "", {},
+         false, 0, {{}, 0, false, 1, {"damaged_picture.mp4", "picture", "0.80 s", "h264: "}}},
+        {"PngAlphaOverBlack", {"alpha_png.mov", Join(AlphaStripes(), {"-c:v", "png"})}, kPlain25,
+         {"--frames", "10"}, "joined.mkv", 40, 96, 48, "25/1", false, "", {}, false, 0,
+         {OverBlack(3), 0, false, 1, {}}},
+        {"ProRes4444AlphaOverBlack",
+         {"alpha_4444.mov", Join(AlphaStripes(), {"-c:v", "prores_ks", "-profile:v", "4444",
+                                                  "-pix_fmt", "yuva444p10le"})},
+         kPlain25, {"--frames", "10"}, "joined.mkv", 40, 96, 48, "25/1", false, "", {}, false, 0,
+         {OverBlack(6), 0, false, 1, {}}},
         {"MonoPlaysAtItsLevel",
          kPlain25,
          {"mono.mkv", Join(Join(Source("smptebars=size=64x48:rate=25", 25), Tone(440, 1)),
@@ -276,6 +440,8 @@ protected:
         if (clip.finish == Finish::CutInHalf) {
             fs::resize_file(Path(clip.name), fs::file_size(Path(clip.name)) / 2);
         }
+        if (clip.finish == Finish::DamagedSound) DamagePackets(Path(clip.name), "a", 0.5, 0.6, 0);
+        if (clip.finish == Finish::DamagedPicture) DamagePackets(Path(clip.name), "v", 0.8, 0.9, 8);
     }
 };
 
@@ -337,6 +503,45 @@ TEST_P(JoinTable, JoinedVideoIsWhatTheRowSays) {
             }
         }
     }
+    const RowChecks& checks = row.checks;
+    if (!checks.pixels.empty()) {
+        std::vector<Picture> frames = ReadVideoFrames(out, "", row.width, row.height);
+        ASSERT_EQ(frames.size(), static_cast<std::size_t>(row.frames));
+        for (const PixelCheck& pixel : checks.pixels) {
+            const Picture& frame = frames[pixel.frame < 0 ? frames.size() + pixel.frame : pixel.frame];
+            const std::uint8_t* rgb = &frame.rgb[(pixel.y * row.width + pixel.x) * 3];
+            const int expected[3] = {pixel.red, pixel.green, pixel.blue};
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_NEAR(rgb[channel], expected[channel], pixel.tolerance)
+                    << "frame " << pixel.frame << " at " << pixel.x << "," << pixel.y
+                    << ", channel " << channel;
+            }
+        }
+    }
+    if (checks.flashes > 0) {
+        const double fps = RateValue(row.rate);
+        std::vector<double> flashes = FlashTimes(out, row.width, row.height, fps);
+        std::vector<double> beeps = BeepTimes(out);
+        ASSERT_EQ(flashes.size(), static_cast<std::size_t>(checks.flashes));
+        ASSERT_EQ(beeps.size(), flashes.size());
+        for (std::size_t index = 0; index < flashes.size(); ++index) {
+            EXPECT_NEAR(beeps[index], flashes[index], 1 / fps) << "flash " << index;
+        }
+    }
+    if (checks.progressive) {
+        FieldReading fields = ReadFields(out);
+        EXPECT_EQ(fields.fieldOrder, "progressive");
+        EXPECT_EQ(fields.interlaced + fields.progressive + fields.undetermined, row.frames);
+        // idet takes a few frames to settle at a cut.
+        EXPECT_LE(fields.interlaced, row.frames / 10) << fields.progressive << " progressive";
+    }
+    if (checks.peakBelowDecibels < 1) {
+        EXPECT_LT(PeakDecibels(out), checks.peakBelowDecibels);
+    }
+    const std::string said = result.standardOutput + result.standardError;
+    for (const std::string& fragment : checks.says) {
+        EXPECT_NE(said.find(fragment), std::string::npos) << fragment << " in\n" << said;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, JoinTable, ::testing::ValuesIn(Rows()),
@@ -372,6 +577,10 @@ TEST_F(JoinRefusals, NameTheirCauseAndLeaveNothing) {
         {"ShortIncoming", [&] { Make(broken); },
          {plain, Path("broken.mp4")}, Path("short_incoming.mp4"),
          "incoming clip " + Path("broken.mp4") + " gave 8 frames"},
+        // 8 frames at 25 frames/s: the picture stops at 0.32 s.
+        {"ShortIncomingSaysWhere", [&] { Make(broken); },
+         {plain, Path("broken.mp4")}, Path("short_where.mp4"),
+         "its picture stops at 0.32 s (ffmpeg: Invalid NAL unit size"},
         {"ShortOutgoing", [&] { Make(broken); },
          {Path("broken.mp4"), plain}, Path("short_outgoing.mp4"),
          "outgoing clip " + Path("broken.mp4") + " gave 8 frames"},

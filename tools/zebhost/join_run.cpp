@@ -53,7 +53,7 @@ bool ReadFrame(VideoDecoder* decoder, const ClipSource& clip, int needed, Pictur
     if (!read) {
         *error = clip.role + " clip " + clip.name + " gave " + std::to_string(decoder->framesRead) +
                  " frames where the join needs " + std::to_string(needed) +
-                 ": it ends early or ffmpeg cannot decode the rest";
+                 ": it ends early or ffmpeg cannot decode the rest; " + DecoderStopReason(decoder);
     }
     return read;
 }
@@ -104,7 +104,8 @@ bool TransitionFrame(const TransitionPlan& plan, const EffectModule& module, int
 }
 
 AudioPart AudioFor(const ClipSource& clip, int frames, double fps) {
-    return {clip.name, clip.video.hasAudio, clip.video.audioChannels, SamplesFor(frames, fps)};
+    return {clip.name, clip.video.hasAudio, clip.video.audioChannels, SamplesFor(frames, fps),
+            clip.role};
 }
 
 EncoderSettings SettingsFor(const TransitionPlan& plan, const std::string& out) {
@@ -222,6 +223,13 @@ bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const Effec
     OutputLock lock;
     // Another job's temporary file is its own: refuse, and leave it be.
     if (!LockTemporaryFile(temporary, out, &lock, error)) return false;
+    for (const ClipSource* clip : {&plan.outgoing, &plan.incoming}) {
+        if (clip->kind != ClipKind::Video) continue;
+        for (const std::string& line : ClipConversions(ClipFrameFormat(plan, *clip))) {
+            std::printf("%s clip %s: %s\n", clip->role.c_str(), clip->name.c_str(), line.c_str());
+        }
+    }
+    std::fflush(stdout);
     CatchStopSignals();
     bool ok = CatchOutOfMemory(plan.width, plan.height, error, [&] {
         return JoinFrames(plan, module, out, temporary, &state, error);
@@ -241,6 +249,16 @@ bool RunJoin(const HostOptions& options, const TransitionPlan& plan, const Effec
     UnlockTemporaryFile(&lock);
     ReleaseStopSignals();
     if (!moved) return false;
+    // Damage the decoders went past: the join is made, and the user told.
+    std::vector<std::string> warnings = state.encoder.warnings;
+    for (const VideoDecoder* decoder : {&state.outgoing, &state.incoming}) {
+        const ClipSource& clip = decoder == &state.outgoing ? plan.outgoing : plan.incoming;
+        std::string damage = DamageWarning(*decoder);
+        if (!damage.empty()) warnings.push_back(clip.role + " clip " + clip.name + ": " + damage);
+    }
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "zebhost: warning: %s\n", warning.c_str());
+    }
     double seconds = SecondsSince(start);
     std::printf("joined %d frames of %dx%d at %s frames/s (%d of the outgoing clip, %d of the "
                 "transition, %d of the incoming clip) in %.2f s into %s\n",

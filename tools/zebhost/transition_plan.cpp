@@ -153,5 +153,6 @@ bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::strin
 
 VideoFrameFormat ClipFrameFormat(const TransitionPlan& plan, const ClipSource& clip) {
     return {clip.width,   clip.height, plan.width,           plan.height,
-            plan.rateText, plan.fit,    clip.video.colourMatrix, clip.video.colourRange};
+            plan.rateText, plan.fit,    clip.video.colourMatrix, clip.video.colourRange,
+            clip.video};
 }

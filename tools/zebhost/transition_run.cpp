@@ -50,6 +50,9 @@ bool OpenClipReader(const ClipSource& clip, const TransitionPlan& plan, ClipRead
                     std::string* error) {
     if (clip.kind != ClipKind::Video) return true;
     VideoFrameFormat format = ClipFrameFormat(plan, clip);
+    for (const std::string& line : ClipConversions(format)) {
+        std::printf("%s clip %s: %s\n", clip.role.c_str(), clip.name.c_str(), line.c_str());
+    }
     double start = clip.role == "outgoing" ? plan.outgoingStartFrame / plan.fps : 0;
     return OpenVideoDecoder(clip.ffmpeg, clip.name, start, format, &reader->video, error);
 }

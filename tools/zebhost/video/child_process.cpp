@@ -152,9 +152,9 @@ int FinishChild(ChildProcess* child, std::string* errorText) {
     return status;
 }
 
-void StopChild(ChildProcess* child) {
+void StopChild(ChildProcess* child, std::string* errorText) {
     if (child->pid >= 0) kill(static_cast<pid_t>(child->pid), SIGTERM);
-    FinishChild(child);
+    FinishChild(child, errorText);
 }
 
 bool RunChild(const std::string& program, const std::vector<std::string>& args,

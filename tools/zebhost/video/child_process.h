@@ -31,8 +31,8 @@ bool WriteToChild(ChildProcess* child, const std::uint8_t* bytes, std::size_t si
 // errorText, if given, receives what a child started with keepErrors wrote
 // to its standard error.
 int FinishChild(ChildProcess* child, std::string* errorText = nullptr);
-// Asks a child to stop and waits for it.
-void StopChild(ChildProcess* child);
+// Asks a child to stop and waits for it; errorText as for FinishChild.
+void StopChild(ChildProcess* child, std::string* errorText = nullptr);
 
 // Runs program to the end, collecting its standard output and error.
 struct ChildResult {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/zebhost/video/child_process.h"
+#include "tools/zebhost/video/video_probe.h"
 #include "tools/zebhost/images/fit_mode.h"
 #include "tools/zebhost/images/picture.h"
 
@@ -20,6 +22,8 @@ struct VideoFrameFormat {
     // the clip does not say.
     std::string colourMatrix;
     std::string colourRange;
+    // The rest of what the probe found: transfer, fields, alpha, start.
+    VideoInfo clip;
 };
 
 struct VideoDecoder {
@@ -27,16 +31,32 @@ struct VideoDecoder {
     int width = 0;
     int height = 0;
     int framesRead = 0;
+    int blackFrames = 0;  // the gap before the picture starts
+    std::string path;
+    std::string ffmpeg;
+    double fps = 0;
+    // After CloseVideoDecoder: what ffmpeg's decoder said of damage it
+    // went past; empty when it said nothing.
+    std::string damage;
 };
 
 // Whether pictures of this size are high definition, which players take
 // to be in BT.709 when they do not say.
 bool IsHighDefinition(int width, int height);
 
-// ffmpeg's filter chain from the clip to frames of the format: the rate,
-// the scale from the clip's own YUV, the crop and the bars that make it
-// exactly the frame's size, and RGB.
+// ffmpeg's filter chain from the clip to frames of the format: an
+// interlaced clip deinterlaced, the rate, HDR tone-mapped to SDR, the scale
+// from the clip's own YUV, transparency over black, the crop and the bars
+// that make it exactly the frame's size, and RGB.
 std::string VideoFilterChain(const VideoFrameFormat& format);
+
+// What the chain does to the clip beyond scaling, a line each for the user
+// ("tone-mapped from PQ ..."); none for most clips.
+std::vector<std::string> ClipConversions(const VideoFrameFormat& format);
+
+// Why the decoder gave no more frames, for the error line: the time it
+// stopped at and ffmpeg's own words, if it gave any. Stops ffmpeg.
+std::string DecoderStopReason(VideoDecoder* decoder);
 
 // Starts decoding path from startSeconds.
 bool OpenVideoDecoder(const std::string& ffmpeg, const std::string& path, double startSeconds,
@@ -47,3 +67,8 @@ bool ReadVideoFrame(VideoDecoder* decoder, Picture* picture);
 
 // Stops ffmpeg, whether or not every frame was read.
 void CloseVideoDecoder(VideoDecoder* decoder);
+
+// After CloseVideoDecoder, for a join that was made: a line on the damage
+// the decoder went past (where it starts and the decoder's words), or
+// empty. Looks for where by decoding the clip's picture once more.
+std::string DamageWarning(const VideoDecoder& decoder);

@@ -10,4 +10,6 @@ bool OpenVideoDecoder(const std::string&, const std::string& path, double, const
 
 bool ReadVideoFrame(VideoDecoder*, Picture*) { return false; }
 
+std::vector<std::string> ClipConversions(const VideoFrameFormat&) { return {}; }
+
 void CloseVideoDecoder(VideoDecoder*) {}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "h264_output_arguments.h"
+#include "tools/zebhost/video/damage_report.h"
 #include "tools/zebhost/video/split_text.h"
 #include "tools/zebhost/video/video_decoder.h"
 
@@ -18,18 +19,27 @@ namespace {
 // silence if short, or silence alone; cut to its share, in one format so
 // that the crossfade can join them. Mono goes to both sides at its own
 // level (a plain downmix to stereo would lower it by 3 dB).
+//
+// The sound keeps its place beside the picture: ffmpeg counts both from
+// the file's first stream, and first_pts=0 fills a late start with
+// silence (async lets swresample add and drop samples to follow the
+// timestamps). The downmix is swresample's matrix (centre and surrounds at
+// -3 dB, LFE left out), scaled by rematrix_maxval=1 so that no output
+// channel can pass full scale: the same for every container.
 std::string AudioBranch(const AudioPart& part, int input, const std::string& label) {
-    const std::string common = "aresample=" + std::to_string(kAudioRate) +
-                               ",aformat=sample_fmts=fltp:channel_layouts=stereo";
+    const std::string format = "aformat=sample_fmts=fltp:channel_layouts=stereo";
+    const std::string resample = "aresample=" + std::to_string(kAudioRate) +
+                                 ":ocl=stereo:rematrix_maxval=1";
     std::string source;
     if (part.hasAudio) {
         source = "[" + std::to_string(input) + ":a:0]" +
-                 (part.channels == 1 ? "pan=stereo|c0=c0|c1=c0," : "") + common + ",apad";
+                 (part.channels == 1 ? "pan=stereo|c0=c0|c1=c0," : "") + resample +
+                 ":async=1:first_pts=0," + format + ",apad";
     } else {
         source = "anullsrc=r=" + std::to_string(kAudioRate) + ":cl=stereo";
     }
     return source + ",atrim=end_sample=" + std::to_string(part.samples) + ",asetpts=PTS-STARTPTS" +
-           (part.hasAudio ? "" : "," + common) + "[" + label + "]";
+           (part.hasAudio ? "" : "," + resample + "," + format) + "[" + label + "]";
 }
 
 // ffmpeg's first message line: the cause (later lines are what followed
@@ -137,6 +147,13 @@ long long SamplesFor(int frames, double fps) {
 
 bool OpenVideoEncoder(const std::string& ffmpeg, const EncoderSettings& settings,
                       const std::string& temporaryPath, VideoEncoder* encoder, std::string* error) {
+    encoder->ffmpeg = ffmpeg;
+    encoder->inputs.clear();
+    encoder->warnings.clear();
+    // Inputs in the order EncoderArguments gives them.
+    for (const AudioPart* part : {&settings.outgoing, &settings.incoming}) {
+        if (part->hasAudio) encoder->inputs.push_back(*part);
+    }
     return StartChild(ffmpeg, EncoderArguments(settings, temporaryPath), ChildPipes::Input,
                       &encoder->child, error, true);
 }
@@ -156,11 +173,31 @@ bool FinishVideoEncoder(VideoEncoder* encoder, const std::string& outputPath, st
     std::string errorText;
     int status = FinishChild(&encoder->child, &errorText);
     // ffmpeg runs at "-v error", so anything it says is an error; it can
-    // end with status 0 after failing to write a file's end.
-    std::string reason = FirstMessageLine(errorText);
-    if (status != 0 || !reason.empty()) {
-        *error = "ffmpeg failed to write " + outputPath + " (status " + std::to_string(status) + ")" +
+    // end with status 0 after failing to write a file's end. What its
+    // decoders say is about the clips.
+    SortedMessages messages = SortMessages(errorText);
+    for (const auto& [input, lines] : messages.decoding) {
+        if (input < 1 || input > static_cast<int>(encoder->inputs.size())) {
+            messages.rest.insert(messages.rest.end(), lines.begin(), lines.end());
+            continue;
+        }
+        const AudioPart& clip = encoder->inputs[input - 1];
+        std::string where = DamageTime(encoder->ffmpeg, clip.path, "a");
+        std::string line = clip.role + " clip " + clip.path + ": its sound " +
+                           (status == 0 ? "is damaged" : "cannot be decoded") + where + " (" +
+                           lines.front() + ")";
+        if (status != 0 && messages.rest.empty()) {
+            *error = line;
+            return false;
+        }
+        encoder->warnings.push_back(line + "; ffmpeg's decoder concealed it");
+    }
+    if (status != 0 || !messages.rest.empty()) {
+        std::string reason = messages.rest.empty() ? "" : messages.rest.front();
+        *error = "ffmpeg failed to write " + outputPath +
+                 (status != 0 ? " (status " + std::to_string(status) + ")" : "") +
                  (reason.empty() ? "" : ": " + reason);
+        encoder->warnings.clear();
         return false;
     }
     return true;

@@ -15,6 +15,7 @@ struct AudioPart {
     bool hasAudio = false;
     int channels = 0;
     long long samples = 0;
+    std::string role;  // "outgoing" or "incoming", for messages
 };
 
 constexpr int kAudioRate = 48000;
@@ -35,6 +36,11 @@ struct EncoderSettings {
 
 struct VideoEncoder {
     ChildProcess child;
+    std::string ffmpeg;
+    std::vector<AudioPart> inputs;  // the clips whose sound ffmpeg reads, by input from 1
+    // After FinishVideoEncoder: a line for each clip whose sound ffmpeg's
+    // decoder went past damage in.
+    std::vector<std::string> warnings;
 };
 
 // The container for an output file name, or empty if zebhost writes none.
@@ -58,7 +64,10 @@ bool WriteVideoFrame(VideoEncoder* encoder, const Picture& picture);
 // none. Waits for ffmpeg to end.
 std::string EncoderFailure(VideoEncoder* encoder);
 
-// Ends the input and waits for ffmpeg to finish the file.
+// Ends the input and waits for ffmpeg to finish the file. Damage in a
+// clip's sound that ffmpeg's decoder conceals (as a player does) is a
+// warning, not a failure: the user gets the join, and the line says which
+// clip, where and what the decoder said.
 bool FinishVideoEncoder(VideoEncoder* encoder, const std::string& outputPath, std::string* error);
 
 // Stops ffmpeg without finishing the file.

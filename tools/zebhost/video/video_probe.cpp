@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -107,7 +109,72 @@ bool PacketSeconds(const std::string& ffprobe, const std::string& path, double f
     return true;
 }
 
+bool HasAlphaChannel(const std::string& pixelFormat) {
+    for (const char* prefix : {"yuva", "gbrap", "ya", "rgba", "bgra", "argb", "abgr", "pal8"}) {
+        if (pixelFormat.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
+bool IsFieldOrder(const std::string& order) {
+    return order == "tt" || order == "bb" || order == "tb" || order == "bt";
+}
+
+// A stream that does not say how its picture is scanned (DV, many MPEG
+// files): its decoder marks interlaced frames; where it marks none, ffmpeg's
+// interlace detector looks for combs in the first frames.
+bool FindFieldOrder(const std::string& ffprobe, const std::string& path, VideoInfo* info,
+                    std::string* error) {
+    ChildResult result;
+    if (!RunChild(ffprobe, {"-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#3",
+                            "-show_entries", "frame=interlaced_frame,top_field_first", "-of",
+                            "csv=p=0", "file:" + path},
+                  &result, error)) {
+        return false;
+    }
+    for (const std::string& line : SplitText(result.output, '\n')) {
+        std::vector<std::string> flags = SplitText(line, ',');
+        if (flags.size() >= 2 && flags[0] == "1") {
+            info->fieldOrder = flags[1] == "1" ? "tt" : "bb";
+            return true;
+        }
+    }
+    std::string ffmpeg;
+    if (!FindOnPath("ffmpeg", &ffmpeg)) return true;
+    if (!RunChild(ffmpeg, {"-nostdin", "-hide_banner", "-i", "file:" + path, "-map", "0:v:0",
+                           "-frames:v", "30", "-vf", "idet", "-f", "null", "-"},
+                  &result, error)) {
+        return false;
+    }
+    // Over several frames, so that a still or a cut does not decide it.
+    std::size_t found = result.errorText.find("Multi frame detection:");
+    if (found == std::string::npos) return true;
+    auto count = [&](const char* key) {
+        std::size_t at = result.errorText.find(key, found);
+        return at == std::string::npos ? 0 : std::atoi(result.errorText.c_str() + at + std::strlen(key));
+    };
+    int top = count("TFF:"), bottom = count("BFF:"), progressive = count("Progressive:");
+    if (top + bottom > 2 * progressive && top + bottom >= 5) info->fieldOrder = top >= bottom ? "tt" : "bb";
+    return true;
+}
+
 }  // namespace
+
+std::string ConversionReason(const VideoInfo& info) {
+    if (IsHdrTransfer(info.colourTransfer)) {
+        return std::string("its picture is HDR (") +
+               (info.colourTransfer == "smpte2084" ? "PQ" : "HLG") + ")";
+    }
+    if (IsInterlaced(info)) return "it is interlaced (" + info.fieldOrder + ")";
+    if (info.hasAlpha) return "it has transparency (" + info.pixelFormat + ")";
+    if (PictureGap(info) > 0) {
+        char text[80];
+        std::snprintf(text, sizeof text, "its picture starts %.3f s %s", info.pictureStart,
+                      info.hasAudio && info.soundStart == 0 ? "after its sound" : "into the file");
+        return text;
+    }
+    return "";
+}
 
 bool FindFfmpegTools(const std::string& purpose, std::string* ffmpeg, std::string* ffprobe,
                      std::string* error) {
@@ -128,8 +195,9 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
     // "file:" keeps a name with a colon from being read as a protocol.
     std::vector<std::string> args = {"-v", "error", "-show_entries",
                                      "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,duration,"
-                                     "sample_aspect_ratio,channels,color_space,color_range:"
-                                     "stream_side_data=rotation",
+                                     "sample_aspect_ratio,channels,color_space,color_range,"
+                                     "color_primaries,color_transfer,field_order,pix_fmt,start_time:"
+                                     "stream_side_data=rotation:format=start_time",
                                      "-of", "compact=p=0:nk=0", "file:" + path};
     if (!RunChild(ffprobe, args, &result, error)) return false;
     if (result.status != 0) {
@@ -140,9 +208,11 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
     *info = VideoInfo{};
     bool video = false;
     double videoSeconds = 0;  // the video stream's own length, when the file gives it
+    double fileStart = 0, pictureStart = 0, soundStart = 0;
+    std::string fieldOrder;
     for (const std::string& line : SplitText(result.output, '\n')) {
         std::string type, width, height, averageRate, rate, duration, rotation, aspect, channels,
-            matrix, range;
+            matrix, range, primaries, transfer, order, pixelFormat, start;
         for (const std::string& field : SplitText(line, '|')) {
             std::size_t equals = field.find('=');
             if (equals == std::string::npos) continue;
@@ -158,10 +228,20 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
             if (key == "channels") channels = value;
             if (key == "color_space") matrix = value;
             if (key == "color_range") range = value;
+            if (key == "color_primaries") primaries = value;
+            if (key == "color_transfer") transfer = value;
+            if (key == "field_order") order = value;
+            if (key == "pix_fmt") pixelFormat = value;
+            if (key == "start_time") start = value;
         }
+        double startSeconds = Known(start).empty() ? 0 : std::strtod(start.c_str(), nullptr);
+        // The format's line: the earliest stream start, the time ffmpeg
+        // counts the file from.
+        if (type.empty() && !Known(start).empty()) fileStart = startSeconds;
         if (type == "audio" && !info->hasAudio) {
             info->hasAudio = true;
             info->audioChannels = std::atoi(channels.c_str());
+            soundStart = startSeconds;
         }
         if (type == "video" && !video) {
             video = true;
@@ -171,6 +251,12 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
             info->fps = RateValue(info->rateText);
             info->colourMatrix = Known(matrix);
             info->colourRange = Known(range);
+            info->colourPrimaries = Known(primaries);
+            info->colourTransfer = Known(transfer);
+            info->pixelFormat = pixelFormat;
+            info->hasAlpha = HasAlphaChannel(pixelFormat);
+            fieldOrder = Known(order);
+            pictureStart = startSeconds;
             // Pixels that are not square: the clip is shown wider or narrower.
             info->shownWidth =
                 std::max(1, static_cast<int>(std::lround(info->width * AspectValue(aspect))));
@@ -191,6 +277,14 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
     info->seconds = videoSeconds;
     if (video && !(videoSeconds > 0 && std::isfinite(videoSeconds)) &&
         !PacketSeconds(ffprobe, path, info->fps, &info->seconds, error)) {
+        return false;
+    }
+    info->pictureStart = std::max(0.0, pictureStart - fileStart);
+    info->soundStart = info->hasAudio ? std::max(0.0, soundStart - fileStart) : 0;
+    info->seconds += PictureGap(*info);
+    if (IsFieldOrder(fieldOrder)) {
+        info->fieldOrder = fieldOrder;
+    } else if (video && fieldOrder != "progressive" && !FindFieldOrder(ffprobe, path, info, error)) {
         return false;
     }
     if (!video || info->width <= 0 || info->height <= 0) {
