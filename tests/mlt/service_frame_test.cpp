@@ -74,6 +74,57 @@ std::vector<MixCase> MixCases() {
 
 INSTANTIATE_TEST_SUITE_P(Frames, Mix, ::testing::ValuesIn(MixCases()));
 
+// ---- Stale bytes in MLT's pool --------------------------------------------
+
+// The mask, its scratch and its tile map come from MLT's pool, which in a
+// melt run hands back blocks that earlier frames wrote; the kernel, the
+// feather and the mix read only the bytes they wrote. Odd widths and heights
+// cut the last tiles short and leave a lone last pixel in 4:2:2; both
+// renderers, for melt may ask for either. Each frame is rendered from a pool
+// of poisoned blocks, so that a byte read before it is written shows.
+struct StaleCase {
+    int width, height;
+    Renderer renderer;
+    double softEdge;
+};
+
+std::ostream& operator<<(std::ostream& out, const StaleCase& c) {
+    return out << c.width << "x" << c.height << " " << RendererName(c.renderer) << " soft edge " << c.softEdge;
+}
+
+class StalePool : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(StalePool, EveryByteIsTheMaskedMixWhateverThePoolHeld) {
+    const StaleCase c = GetParam();
+    for (mlt_image_format format : {mlt_image_yuv422, mlt_image_rgba}) {
+        const Picture a = CodedPicture(format, c.width, c.height, 18);
+        const Picture b = CodedPicture(format, c.width, c.height, 19);
+        // Early, middle and late places of a 20-frame transition.
+        for (int position : {3, 10, 17}) {
+            RevealService service(0, 19);
+            service.Set("renderer", RendererName(c.renderer));
+            service.Set("soft_edge", std::to_string(c.softEdge));
+            PoisonMltPool();
+            const Picture got = RenderThrough(service, position, a, &b);
+            const std::vector<std::uint8_t> weights =
+                TopDownMask(c.width, c.height, float(position / 19.0), 0.5f, 0.5f, false,
+                            std::stod(std::to_string(c.softEdge)), c.renderer);
+            EXPECT_TRUE(got.bytes == ExpectedMix(a, b, weights).bytes)
+                << FormatName(format) << " position " << position;
+        }
+    }
+}
+
+std::vector<StaleCase> StaleCases() {
+    std::vector<StaleCase> cases;
+    for (const auto& size : {std::pair{321, 203}, std::pair{161, 91}, std::pair{33, 17}, std::pair{15, 9}})
+        for (Renderer renderer : {Renderer::Fpu, Renderer::Sse})
+            for (double softEdge : {0.0, 0.03, 0.4}) cases.push_back({size.first, size.second, renderer, softEdge});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(OddSizes, StalePool, ::testing::ValuesIn(StaleCases()));
+
 // A 4:2:2 pair split by a hard edge: its chroma is the rounded mean of 0
 // and 255, 128, and each luma byte follows its own pixel.
 TEST(Yuv422, ChromaOfAPairAcrossTheEdgeTakesTheMeanWeight) {

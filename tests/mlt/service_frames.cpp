@@ -8,6 +8,7 @@
 
 #include "feather/edge_feather.h"
 #include "mlt/reveal_transition.h"
+#include "platform/floating_point_state.h"
 #include "render/build_mask.h"
 
 namespace {
@@ -97,10 +98,11 @@ Picture RenderThrough(RevealService& service, int position, const Picture& outgo
 }
 
 std::vector<std::uint8_t> TopDownMask(int width, int height, float progress, float centreX, float centreY,
-                                      bool reverse, double softEdge) {
+                                      bool reverse, double softEdge, Renderer renderer) {
+    [[maybe_unused]] const FloatingPointStateScope floatingPointState;
     std::vector<std::uint8_t> mask(std::size_t(width) * height);
     const MaskRequest request{width, height, progress, centreX, centreY, reverse};
-    BuildMask(MaskKernelOf(Renderer::Sse, Evaluation::Fast), request, mask.data());
+    BuildMask(MaskKernelOf(renderer, Evaluation::Fast), request, mask.data());
     if (const std::int32_t radius = FeatherRadius(softEdge, width, height); radius > 0) {
         // Both passes over every pixel, with no shortcut near the outline.
         std::vector<std::uint8_t> scratch(mask.size());
@@ -111,6 +113,22 @@ std::vector<std::uint8_t> TopDownMask(int width, int height, float progress, flo
     for (int row = 0; row < height; ++row)
         std::memcpy(&topDown[std::size_t(row) * width], &mask[std::size_t(height - 1 - row) * width], width);
     return topDown;
+}
+
+void PoisonMltPool() {
+    InitialiseMlt();
+    // The pool keeps released blocks of each size class on a stack and hands
+    // out the last one first: several of each, so that the frames' images,
+    // the mask, its scratch and its tile map all come out poisoned.
+    std::vector<void*> blocks;
+    for (int size = 64; size <= (1 << 20); size *= 2) {
+        for (int k = 0; k < 6; ++k) {
+            void* block = mlt_pool_alloc(size);
+            std::memset(block, 0x5A + 0x11 * k, std::size_t(size));
+            blocks.push_back(block);
+        }
+    }
+    for (void* block : blocks) mlt_pool_release(block);
 }
 
 Picture ExpectedMix(const Picture& outgoing, const Picture& incoming, const std::vector<std::uint8_t>& weights) {

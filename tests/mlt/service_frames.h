@@ -10,6 +10,8 @@
 
 #include <framework/mlt.h>
 
+#include "render/mask_kernel.h"
+
 // MLT's factory (and with it the memory pool) once for the test program.
 void InitialiseMlt();
 
@@ -42,9 +44,15 @@ Picture RenderThrough(RevealService& service, int position, const Picture& outgo
 
 // Pixel weights of a top-down picture from the mask library's bottom-up
 // mask: 0xFF the outgoing clip, 0x00 the incoming one; with a soft edge,
-// the box average of the whole mask.
+// the box average of the whole mask. The renderer's own mask, under the
+// floating-point state the service holds.
 std::vector<std::uint8_t> TopDownMask(int width, int height, float progress, float centreX, float centreY,
-                                      bool reverse, double softEdge = 0.0);
+                                      bool reverse, double softEdge = 0.0, Renderer renderer = Renderer::Sse);
+
+// Fills the blocks that MLT's pool hands out next, of every size up to
+// 1 MB, with a pattern of no mask value: a buffer the service takes from
+// the pool then holds stale bytes, as in a long melt run, not fresh zeros.
+void PoisonMltPool();
 
 // The mix the service is specified to make, by plain arithmetic: every byte
 // (o w + i (255 - w) + 127) / 255 under its weight; in 4:2:2 a chroma byte
