@@ -51,7 +51,7 @@ fs::path MakeMap(const MapCase& map, LumaHost host, const fs::path& folder) {
     return file;
 }
 
-fs::path MakeRoundedMap(const MapCase& map, const fs::path& folder) {
+fs::path MakeRoundedMap(const MapCase& map, LumaHost host, const fs::path& folder) {
     const LevelRequest request{map.width, map.height, map.centreX, map.centreY, map.reverse, Renderer::Sse};
     std::vector<std::uint8_t> levels;
     std::string error;
@@ -59,8 +59,8 @@ fs::path MakeRoundedMap(const MapCase& map, const fs::path& folder) {
     std::vector<std::uint16_t> codes(levels.size());
     for (std::size_t k = 0; k < levels.size(); ++k)
         codes[k] = levels[k] >= 100 ? 65535 : std::uint16_t(std::lround(levels[k] * 65535.0 / 100.0));
-    const fs::path file = folder / (CaseName(map) + "-rounded.pgm");
-    const std::vector<std::uint8_t> bytes = EncodeLumaMap(LumaHost::Mlt, map.width, map.height, codes);
+    const fs::path file = folder / (CaseName(map) + "-rounded" + LumaMapExtension(host));
+    const std::vector<std::uint8_t> bytes = EncodeLumaMap(host, map.width, map.height, codes);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return file;
 }

@@ -26,9 +26,9 @@ bool RunCommand(const std::string& command, const std::filesystem::path& log);
 
 // The map zebhost luma-map writes for the case and host.
 std::filesystem::path MakeMap(const MapCase& map, LumaHost host, const std::filesystem::path& folder);
-// The same shape with each level's code plainly rounded to the host's
-// scale (level x 65535 / 100), the map a naive writer makes.
-std::filesystem::path MakeRoundedMap(const MapCase& map, const std::filesystem::path& folder);
+// The same shape in the host's file with each level's code plainly rounded
+// (level x 65535 / 100), the map a naive writer makes.
+std::filesystem::path MakeRoundedMap(const MapCase& map, LumaHost host, const std::filesystem::path& folder);
 
 // Pixels, from the top left, where the mask library's mask at progress
 // shows the incoming clip.

@@ -110,7 +110,7 @@ TEST(MeltLumaRoundedMap, IsARingOffOnManyFrames) {
     const MapCase map{320, 180, 0.5f, 0.5f, false};
     const int length = 25;
     const fs::path folder = TestFolder("melt");
-    const std::vector<std::vector<bool>> openings = MeltOpenings(map, length, MakeRoundedMap(map, folder), folder);
+    const std::vector<std::vector<bool>> openings = MeltOpenings(map, length, MakeRoundedMap(map, LumaHost::Mlt, folder), folder);
     ASSERT_EQ(openings.size(), std::size_t(length));
     int wrongFrames = 0;
     for (int n = 0; n < length; ++n)

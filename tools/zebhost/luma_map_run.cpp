@@ -15,7 +15,10 @@ Renderer RendererOfChoice(RendererChoice choice) {
     return choice == RendererChoice::Fpu ? Renderer::Fpu : Renderer::Sse;
 }
 
-const char* FileKind(LumaHost host) { return host == LumaHost::Obs ? "8-bit PNG" : "16-bit PGM"; }
+const char* FileKind(LumaHost host) {
+    if (host == LumaHost::Mlt) return "16-bit PGM";
+    return host == LumaHost::Shapewipe ? "16-bit PNG" : "8-bit PNG";
+}
 
 void PrintCost(LumaHost host, const HostError& cost) {
     if (host != LumaHost::Obs) {
@@ -49,6 +52,10 @@ bool RunLumaMap(const HostOptions& options, std::string* error) {
     OutputFiles outputs;
     const std::vector<std::uint8_t> bytes =
         EncodeLumaMap(options.lumaHost, request.width, request.height, pixels);
+    if (bytes.empty()) {
+        *error = "cannot encode the map for " + options.outputFile;
+        return false;
+    }
     if (!WriteFileAtomically(&outputs, options.outputFile, bytes, error)) {
         DiscardOutputs(&outputs);
         return false;

@@ -334,7 +334,7 @@ const OptionRow kOptionRows[] = {
     {"--for", nullptr, "mlt|shapewipe|obs", Group::Output,
      "luma-map (whose --out is the map to write): the host whose comparison the map's codes are "
      "chosen for: mlt, MLT's luma in Shotcut, Flowblade and Kdenlive's Wipe (16-bit PGM, the "
-     "default); shapewipe, GStreamer's (16-bit PGM, through pnmdec); obs, OBS's Luma Wipe (8-bit PNG)",
+     "default); shapewipe, GStreamer's (16-bit PNG); obs, OBS's Luma Wipe (8-bit PNG)",
      StoreLumaHost},
     {"--masks", nullptr, nullptr, Group::Output,
      "also write the masks as greyscale PNGs (white where the outgoing clip shows, black where the "

@@ -5,7 +5,7 @@
 #include <string>
 
 // Mlt: MLT's luma (Shotcut, Flowblade, Kdenlive's Wipe), a 16-bit PGM.
-// Shapewipe: GStreamer's shapewipe, a 16-bit PGM through pnmdec.
+// Shapewipe: GStreamer's shapewipe, a 16-bit grey PNG.
 // Obs: OBS's Luma Wipe, an 8-bit grey PNG.
 enum class LumaHost { Mlt, Shapewipe, Obs };
 
