@@ -46,7 +46,8 @@ std::string UsageText() {
     constexpr std::size_t kWidth = 80;
     std::string text =
         "usage: zebhost join [options] [--] OUTGOING INCOMING --out FILE\n"
-        "       zebhost luma-map --size WxH [--centre X,Y] [--reverse] [--for HOST] --out FILE\n"
+        "       zebhost luma-map --size WxH [--centre X,Y] [--reverse] [--for HOST]\n"
+        "                        --out FILE\n"
         "       zebhost [options]\n"
         "join writes one finished video: the outgoing clip up to the transition, the\n"
         "transition through the effect module, then the rest of the incoming clip, the\n"
