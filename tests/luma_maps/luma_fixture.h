@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct MapCase {
     float centreY;  // from the top edge
     bool reverse;
 };
+
+inline void PrintTo(const MapCase& map, std::ostream* out) {
+    *out << map.width << "x" << map.height << ", centre " << map.centreX << "," << map.centreY
+         << (map.reverse ? ", closing" : ", opening");
+}
 
 // A fresh folder for the running test under the build tree.
 std::filesystem::path TestFolder(const std::string& suite);
