@@ -1,9 +1,10 @@
 # The pack of luma maps, drawn at build time by zebhost luma-map: 16:9 at
-# 1920x1080 and 4:3 at 720x576 for MLT's luma (Shotcut, Flowblade,
-# Kdenlive's Wipe), and 16:9 for OBS's Luma Wipe; three centres, both
-# directions. cmake --install --component lumas puts the MLT maps where
-# Kdenlive's wipe list finds them (its lumas/HD and lumas/PAL folders), and
-# every map under share/reveal/lumas/ for the editors that take a file.
+# 1920x1080 and 4:3 at 720x576 for MLT's luma (Shotcut, Flowblade) and for
+# MLT's composite (Kdenlive's Wipe), and 16:9 for OBS's Luma Wipe; three
+# centres, both directions. cmake --install --component lumas puts the
+# composite maps where Kdenlive's wipe list finds them (its lumas/HD and
+# lumas/PAL folders), and the others under share/reveal/lumas/ for the
+# editors that take a file.
 
 # name, centre
 set(luma_pack_centres
@@ -14,6 +15,8 @@ set(luma_pack_centres
 set(luma_pack_kinds
   16_9 1920x1080 mlt pgm
   4_3 720x576 mlt pgm
+  kdenlive_16_9 1920x1080 composite pgm
+  kdenlive_4_3 720x576 composite pgm
   obs_16_9 1920x1080 obs png)
 
 set(luma_pack_files)
@@ -40,8 +43,8 @@ while(luma_pack_kinds)
 endwhile()
 add_custom_target(luma_pack ALL DEPENDS ${luma_pack_files})
 
-install(FILES ${luma_pack_16_9} DESTINATION share/kdenlive/lumas/HD COMPONENT lumas)
-install(FILES ${luma_pack_4_3} DESTINATION share/kdenlive/lumas/PAL COMPONENT lumas)
+install(FILES ${luma_pack_kdenlive_16_9} DESTINATION share/kdenlive/lumas/HD COMPONENT lumas)
+install(FILES ${luma_pack_kdenlive_4_3} DESTINATION share/kdenlive/lumas/PAL COMPONENT lumas)
 install(FILES ${luma_pack_16_9} DESTINATION share/reveal/lumas/16_9 COMPONENT lumas)
 install(FILES ${luma_pack_4_3} DESTINATION share/reveal/lumas/4_3 COMPONENT lumas)
 install(FILES ${luma_pack_obs_16_9} DESTINATION share/reveal/lumas/obs_16_9 COMPONENT lumas)

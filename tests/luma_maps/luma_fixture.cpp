@@ -67,6 +67,7 @@ fs::path MakeRoundedMap(const MapCase& map, LumaHost host, const fs::path& folde
 
 std::vector<bool> MaskOpening(const MapCase& map, float progress) {
     const std::size_t width = std::size_t(map.width), height = std::size_t(map.height);
+    if (progress <= 0.0f || progress >= 1.0f) return std::vector<bool>(width * height, progress >= 1.0f);
     std::vector<std::uint8_t> mask(width * height);
     const MaskRequest request{map.width, map.height, progress, map.centreX, map.centreY, map.reverse};
     BuildMask(MaskKernelOf(Renderer::Sse, Evaluation::Fast), request, mask.data());

@@ -36,8 +36,9 @@ std::filesystem::path MakeMap(const MapCase& map, LumaHost host, const std::file
 // (level x 65535 / 100), the map a naive writer makes.
 std::filesystem::path MakeRoundedMap(const MapCase& map, LumaHost host, const std::filesystem::path& folder);
 
-// Pixels, from the top left, where the mask library's mask at progress
-// shows the incoming clip.
+// Pixels, from the top left, where the transition shows the incoming clip
+// at progress, as the module does: none at 0, all at 1, and between where
+// the mask library's mask at progress says so.
 std::vector<bool> MaskOpening(const MapCase& map, float progress);
 
 // The file's frames of frameBytes each.

@@ -37,17 +37,28 @@ fs::path WriteProfile(const fs::path& folder, int width, int height) {
     return file;
 }
 
-// Black crossing to white over length frames through luma with the map,
-// yuyv422 out: each pixel's luma byte says which clip it shows.
+// The transition with the map as Shotcut and Flowblade set up luma, and as
+// Kdenlive's Wipe sets up composite: its opacity keyframed from 0 % on the
+// first frame to 100 % on the last.
+std::string TransitionWithMap(LumaHost host, const fs::path& mapFile) {
+    if (host == LumaHost::Composite)
+        return "-transition composite luma='" + mapFile.string() +
+               "' softness=0 luma_invert=0 aligned=0 fill=1 progressive=1 "
+               "'geometry=0=0% 0% 100% 100% 0%;-1=0% 0% 100% 100% 100%'";
+    return "-transition luma resource='" + mapFile.string() + "' softness=0 progressive=1";
+}
+
+// Black crossing to white over length frames through the host's transition
+// with the map, yuyv422 out: each pixel's luma byte says which clip it
+// shows.
 std::vector<std::vector<bool>> MeltOpenings(const MapCase& map, int length, const fs::path& mapFile,
-                                            const fs::path& folder) {
+                                            const fs::path& folder, LumaHost host = LumaHost::Mlt) {
     const fs::path out = folder / (mapFile.stem().string() + "-" + std::to_string(length) + ".yuyv");
     const std::string last = std::to_string(length - 1);
     const std::string command = "melt -silent -profile '" + WriteProfile(folder, map.width, map.height).string() +
-                                "' color:black out=" + last + " -track color:white out=" + last +
-                                " -transition luma in=0 out=" + last + " a_track=0 b_track=1 resource='" +
-                                mapFile.string() + "' softness=0 progressive=1 -consumer avformat:'" +
-                                out.string() +
+                                "' color:black out=" + last + " -track color:white out=" + last + " " +
+                                TransitionWithMap(host, mapFile) + " in=0 out=" + last +
+                                " a_track=0 b_track=1 -consumer avformat:'" + out.string() +
                                 "' f=rawvideo vcodec=rawvideo pix_fmt=yuyv422 an=1 real_time=0 terminate_on_pause=1";
     EXPECT_TRUE(RunCommand(command, out.string() + ".log")) << command;
     const std::size_t pixels = std::size_t(map.width) * std::size_t(map.height);
@@ -119,39 +130,110 @@ TEST(MeltLumaRoundedMap, IsARingOffOnManyFrames) {
     EXPECT_GE(wrongFrames, length / 4);
 }
 
-// Past the lengths where every frame is right, luma's frames are still the
-// ones its arithmetic, as zebhost models it to choose the codes, predicts:
-// at the first length with a wrong frame, melt shows exactly the predicted
-// pixels, frame by frame.
-TEST(MeltLumaLongTransition, ShowsWhatLumasArithmeticPredicts) {
-    if (!MeltAvailable()) GTEST_SKIP() << "melt is not installed";
+// Past the lengths where every frame is right, the host's frames are still
+// the ones its arithmetic, as zebhost models it to choose the codes,
+// predicts: at the first length with a wrong frame, melt shows exactly the
+// predicted pixels, frame by frame.
+class MeltLongTransition : public ::testing::TestWithParam<LumaHost> {
+protected:
+    void SetUp() override {
+        if (!MeltAvailable()) GTEST_SKIP() << "melt is not installed";
+    }
+};
+
+TEST_P(MeltLongTransition, ShowsWhatTheHostsArithmeticPredicts) {
+    const LumaHost host = GetParam();
     const MapCase map{160, 90, 0.5f, 0.5f, false};
     const fs::path folder = TestFolder("melt");
-    const fs::path mapFile = MakeMap(map, LumaHost::Mlt, folder);
+    const fs::path mapFile = MakeMap(map, host, folder);
     int width = 0, height = 0;
     const std::vector<std::uint16_t> codes = ReadPgm16(mapFile, &width, &height);
     ASSERT_EQ(codes.size(), std::size_t(map.width) * std::size_t(map.height));
     std::array<bool, kLevelCount> present{};
-    const HostCodes chosen = ChooseHostCodes(LumaHost::Mlt);
+    const HostCodes chosen = ChooseHostCodes(host);
     for (std::uint16_t code : codes)
         for (int level = 0; level < kLevelCount; ++level) present[std::size_t(level)] |= chosen.code[std::size_t(level)] == code;
-    const int length = MapError(LumaHost::Mlt, chosen, present).firstWrongLength;
+    const int length = MapError(host, chosen, present).firstWrongLength;
     ASSERT_GT(length, 0);
-    const std::vector<std::vector<bool>> openings = MeltOpenings(map, length, mapFile, folder);
+    const std::vector<std::vector<bool>> openings = MeltOpenings(map, length, mapFile, folder, host);
     ASSERT_EQ(openings.size(), std::size_t(length));
     int predictedWrong = 0, wrongPixels = 0;
     for (int n = 0; n < length; ++n) {
-        const float progress = LumaFrameProgress(n, length);
+        const double progress = HostFrameProgress(host, n, length);
         std::vector<bool> predicted(codes.size());
-        for (std::size_t k = 0; k < codes.size(); ++k) predicted[k] = HostReveals(LumaHost::Mlt, codes[k], progress);
+        for (std::size_t k = 0; k < codes.size(); ++k) predicted[k] = HostReveals(host, codes[k], progress);
         EXPECT_EQ(DifferingPixels(openings[std::size_t(n)], predicted), 0) << "frame " << n;
-        const long wrong = DifferingPixels(predicted, MaskOpening(map, progress));
+        const long wrong = DifferingPixels(predicted, MaskOpening(map, float(progress)));
         predictedWrong += wrong != 0;
         wrongPixels += int(wrong);
     }
-    std::printf("[ measure  ] melt luma at %d frames: %d frame(s) differ from the mask, %d pixels in all\n", length,
-                predictedWrong, wrongPixels);
+    std::printf("[ measure  ] melt %s at %d frames: %d frame(s) differ from the mask, %d pixels in all\n",
+                LumaHostName(host), length, predictedWrong, wrongPixels);
     EXPECT_GE(predictedWrong, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, MeltLongTransition, ::testing::Values(LumaHost::Mlt, LumaHost::Composite),
+                         [](const ::testing::TestParamInfo<LumaHost>& info) {
+                             return std::string(LumaHostName(info.param));
+                         });
+
+// Kdenlive's Wipe is MLT's composite, whose comparison differs from luma's
+// and whose progress, n / (length - 1), reaches the incoming clip on the
+// last frame: its own maps make every frame the mask, the incoming clip
+// whole at the end.
+class MeltComposite : public ::testing::TestWithParam<MeltCase> {
+protected:
+    void SetUp() override {
+        if (!MeltAvailable()) GTEST_SKIP() << "melt is not installed";
+    }
+};
+
+int WrongCompositeFrames(const MapCase& map, int length, const std::vector<std::vector<bool>>& openings) {
+    int wrong = 0;
+    for (int n = 0; n < length; ++n) {
+        const long differing = DifferingPixels(
+            openings[std::size_t(n)], MaskOpening(map, float(HostFrameProgress(LumaHost::Composite, n, length))));
+        if (differing != 0) std::printf("  frame %d of %d: %ld pixels differ\n", n, length, differing);
+        wrong += differing != 0;
+    }
+    return wrong;
+}
+
+const MeltCase kCompositeCases[] = {
+    {{320, 180, 0.5f, 0.5f, false}, 25},
+    {{320, 180, 0.3f, 0.7f, true}, 30},
+    {{1920, 1080, 0.5f, 0.5f, false}, 60},
+};
+
+TEST_P(MeltComposite, EveryFrameIsTheMaskAtCompositesProgress) {
+    const MeltCase c = GetParam();
+    const fs::path folder = TestFolder("melt");
+    const std::vector<std::vector<bool>> openings =
+        MeltOpenings(c.map, c.length, MakeMap(c.map, LumaHost::Composite, folder), folder, LumaHost::Composite);
+    ASSERT_EQ(openings.size(), std::size_t(c.length)) << "see " << folder;
+    const int wrong = WrongCompositeFrames(c.map, c.length, openings);
+    std::printf("[ measure  ] melt composite, its map: %d of %d frames differ from the mask\n", wrong, c.length);
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndLengths, MeltComposite, ::testing::ValuesIn(kCompositeCases),
+                         [](const ::testing::TestParamInfo<MeltCase>& info) {
+                             return std::to_string(info.param.map.width) + "x" + std::to_string(info.param.map.height) +
+                                    "_" + std::to_string(info.param.length) + "frames";
+                         });
+
+// luma's map is off in composite: the two hosts need their own codes.
+TEST(MeltCompositeWithLumasMap, IsARingOffOnSomeFrames) {
+    if (!MeltAvailable()) GTEST_SKIP() << "melt is not installed";
+    const MapCase map{320, 180, 0.5f, 0.5f, false};
+    const int length = 25;
+    const fs::path folder = TestFolder("melt");
+    const std::vector<std::vector<bool>> openings =
+        MeltOpenings(map, length, MakeMap(map, LumaHost::Mlt, folder), folder, LumaHost::Composite);
+    ASSERT_EQ(openings.size(), std::size_t(length));
+    const int wrong = WrongCompositeFrames(map, length, openings);
+    std::printf("[ measure  ] melt composite, luma's map: %d of %d frames differ from the mask\n", wrong, length);
+    EXPECT_GE(wrong, 1);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ ObsError Measure(const std::array<long, kLevelCount>& counts, long pixels, const
         const float progress = float(double(k) / steps);
         long wrong = 0;
         for (int level = 0; level < kLevelCount; ++level) {
-            const bool mask = level != kNeverLevel && RevealPercent(progress, false) >= level;
+            const bool mask = MaskReveals(level, progress);
             if (HostReveals(LumaHost::Obs, codes[std::size_t(level)], progress) != mask) wrong += counts[std::size_t(level)];
         }
         wrongSteps += wrong != 0;
@@ -82,7 +82,7 @@ TEST(ObsLumaWipe, EightBitCodesLeaveOneRingOffOnATenthOfProgressValues) {
         for (int n = 0; n <= frames; ++n) {
             const float progress = float(double(n) / frames);
             for (int level = 0; level < kLevelCount; ++level) {
-                const bool mask = level != kNeverLevel && RevealPercent(progress, false) >= level;
+                const bool mask = MaskReveals(level, progress);
                 if (counts[std::size_t(level)] != 0 &&
                     HostReveals(LumaHost::Obs, chosen.code[std::size_t(level)], progress) != mask) {
                     ++wrongFrames;

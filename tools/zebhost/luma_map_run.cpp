@@ -16,7 +16,7 @@ Renderer RendererOfChoice(RendererChoice choice) {
 }
 
 const char* FileKind(LumaHost host) {
-    if (host == LumaHost::Mlt) return "16-bit PGM";
+    if (host == LumaHost::Mlt || host == LumaHost::Composite) return "16-bit PGM";
     return host == LumaHost::Shapewipe ? "16-bit PNG" : "8-bit PNG";
 }
 

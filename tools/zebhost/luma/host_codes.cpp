@@ -7,17 +7,12 @@
 
 namespace {
 
-// What the mask library shows at a pixel of this level.
-bool MaskReveals(int level, float progress) {
-    if (level == kNeverLevel) return false;
-    return RevealPercent(progress, false) >= level;
-}
-
 // The smallest progress from which the host shows such a pixel's incoming
 // clip, and the level's own, both held to [0, 1] (1: not before the end).
 double HostThreshold(LumaHost host, std::uint32_t code) {
     switch (host) {
         case LumaHost::Mlt: return code / 65536.0;
+        case LumaHost::Composite: return std::max(0.0, (code - 0.5) / 65535.0);
         case LumaHost::Shapewipe: return (code + 1) / 65536.0;
         case LumaHost::Obs: break;
     }
@@ -28,32 +23,60 @@ double LevelThreshold(int level) { return level == kNeverLevel ? 1.0 : double(Le
 
 bool FrameBased(LumaHost host) { return host != LumaHost::Obs; }
 
+// Composite's opacity in percent, from its keyframes' fraction, and its
+// luma step, as it forms them.
+// At an opacity of 0 it leaves the frame alone.
+bool CompositeReveals(std::uint32_t code, double progress) {
+    const double opacity = 100.0 * std::min(progress, 1.0);
+    if (opacity == 0) return false;
+    const double softness = 0.0;
+    return static_cast<std::uint32_t>((65535 * opacity + 50) / 100 * (1.0 + softness)) >= code;
+}
+
 }  // namespace
 
-bool HostReveals(LumaHost host, std::uint32_t code, float progress) {
+bool HostReveals(LumaHost host, std::uint32_t code, double progress) {
+    const float single = static_cast<float>(progress);
     switch (host) {
-        case LumaHost::Mlt: return static_cast<std::uint32_t>(65536.0f * progress) >= code;
-        case LumaHost::Shapewipe: return code < static_cast<std::uint32_t>(progress * 65536.0f);
+        case LumaHost::Mlt: return static_cast<std::uint32_t>(65536.0f * single) >= code;
+        case LumaHost::Composite: return CompositeReveals(code, progress);
+        case LumaHost::Shapewipe: return code < static_cast<std::uint32_t>(single * 65536.0f);
         case LumaHost::Obs: break;
     }
-    return float(code) / 255.0f <= progress;
+    return float(code) / 255.0f <= single;
 }
 
 std::uint32_t LargestCode(LumaHost host) { return host == LumaHost::Obs ? 255 : 65535; }
 
-float LumaFrameProgress(int frame, int length) { return static_cast<float>(double(frame) / double(length)); }
+double HostFrameProgress(LumaHost host, int frame, int length) {
+    if (host == LumaHost::Composite) return length > 1 ? double(frame) / double(length - 1) : 1.0;
+    return double(frame) / double(length);
+}
+
+float LumaFrameProgress(int frame, int length) {
+    return static_cast<float>(HostFrameProgress(LumaHost::Mlt, frame, length));
+}
+
+bool MaskReveals(int level, float progress) {
+    if (progress <= 0.0f) return false;
+    if (progress >= 1.0f) return true;
+    if (level == kNeverLevel) return false;
+    return RevealPercent(progress, false) >= level;
+}
 
 int FirstWrongLength(LumaHost host, int level, std::uint32_t code) {
     const double low = std::min(HostThreshold(host, code), LevelThreshold(level));
     const double high = std::max(HostThreshold(host, code), LevelThreshold(level));
-    for (int length = 1; length <= kCheckedLengths; ++length) {
-        // Only frames near the two thresholds can disagree.
-        const int first = std::max(0, int(std::floor(low * length)) - 1);
+    for (int length = host == LumaHost::Composite ? 2 : 1; length <= kCheckedLengths; ++length) {
+        // Only frames near the two thresholds can disagree (and composite's
+        // last, at 1).
+        const int first = std::max(0, int(std::floor(low * length)) - 2);
         const int last = std::min(length - 1, int(std::ceil(high * length)) + 1);
         for (int frame = first; frame <= last; ++frame) {
-            const float progress = LumaFrameProgress(frame, length);
-            if (HostReveals(host, code, progress) != MaskReveals(level, progress)) return length;
+            const double progress = HostFrameProgress(host, frame, length);
+            if (HostReveals(host, code, progress) != MaskReveals(level, float(progress))) return length;
         }
+        if (host == LumaHost::Composite && HostReveals(host, code, 1.0) != MaskReveals(level, 1.0f)) return length;
     }
     return 0;
 }
@@ -64,7 +87,7 @@ double WrongProgressShare(LumaHost host, int level, std::uint32_t code) {
 
 HostCodes ChooseHostCodes(LumaHost host) {
     HostCodes codes{};
-    const double scale = host == LumaHost::Obs ? 255.0 : 65536.0;
+    const double scale = host == LumaHost::Obs ? 255.0 : host == LumaHost::Composite ? 65535.0 : 65536.0;
     const long largest = long(LargestCode(host));
     for (int level = 0; level < kLevelCount; ++level) {
         const long guess = std::lround(LevelThreshold(level) * scale);

@@ -5,6 +5,11 @@
 // - MLT's luma (softness 0, progressive): the incoming clip where
 //   uint32(65536.0f x progress) >= code, progress (float)(n / length) on
 //   frame n of a transition of length frames, never reaching 1;
+// - MLT's composite as Kdenlive's Wipe drives it (softness 0, opacity
+//   keyframed from 0 % on the first frame to 100 % on the last):
+//   where uint32((65535 x 100 p + 50) / 100) >= code, p = n / (length - 1)
+//   in double on frame n, reaching 1 on the last frame; at opacity 0 it
+//   shows the outgoing clip whole;
 // - shapewipe (border 0): where code < uint32(position x 65536.0f);
 // - OBS's Luma Wipe (softness 0, not inverted, the map at the canvas size,
 //   so that its linear sampling lands on texel centres): where
@@ -26,17 +31,25 @@ struct HostCodes {
 constexpr int kCheckedLengths = 10000;
 
 // Whether the host shows the incoming clip at a pixel of this code at this
-// progress.
-bool HostReveals(LumaHost host, std::uint32_t code, float progress);
+// progress (held in the host's own precision: single but for composite).
+bool HostReveals(LumaHost host, std::uint32_t code, double progress);
 // 65535 in a 16-bit map, 255 in an 8-bit one.
 std::uint32_t LargestCode(LumaHost host);
-// The progress MLT's luma gives frame n of a transition of length frames;
-// GStreamer's controller gives a linear position the same value.
+// The progress the host gives frame n of a transition of length frames:
+// n / length for MLT's luma (GStreamer's controller gives a linear
+// position the same value, and OBS is taken so too), n / (length - 1) for
+// composite.
+double HostFrameProgress(LumaHost host, int frame, int length);
+// MLT's luma's, in its single precision.
 float LumaFrameProgress(int frame, int length);
+// Whether the transition shows the incoming clip at a pixel of this level
+// at this progress: as the module shows it, the outgoing clip whole at 0,
+// the incoming clip whole at 1, and the mask library's mask between.
+bool MaskReveals(int level, float progress);
 
-// The shortest length at which some frame (at LumaFrameProgress) shows a
-// pixel of this level and code otherwise than the mask library's mask at
-// that progress; 0 when none up to kCheckedLengths does.
+// The shortest length at which some frame (at HostFrameProgress) shows a
+// pixel of this level and code otherwise than MaskReveals at that
+// progress; 0 when none up to kCheckedLengths does.
 int FirstWrongLength(LumaHost host, int level, std::uint32_t code);
 // The share of progress values in [0, 1) at which such a pixel is wrong.
 double WrongProgressShare(LumaHost host, int level, std::uint32_t code);

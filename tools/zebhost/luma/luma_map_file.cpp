@@ -59,7 +59,7 @@ std::vector<std::uint8_t> EncodePng16(int width, int height, const std::vector<s
 
 std::vector<std::uint8_t> EncodeLumaMap(LumaHost host, int width, int height,
                                         const std::vector<std::uint16_t>& codes) {
-    if (host == LumaHost::Mlt) return EncodePgm16(width, height, codes);
+    if (host == LumaHost::Mlt || host == LumaHost::Composite) return EncodePgm16(width, height, codes);
     if (host == LumaHost::Shapewipe) return EncodePng16(width, height, codes);
     GreyPicture picture;
     picture.width = width;
@@ -68,4 +68,6 @@ std::vector<std::uint8_t> EncodeLumaMap(LumaHost host, int width, int height,
     return EncodePng(picture);
 }
 
-const char* LumaMapExtension(LumaHost host) { return host == LumaHost::Mlt ? ".pgm" : ".png"; }
+const char* LumaMapExtension(LumaHost host) {
+    return host == LumaHost::Mlt || host == LumaHost::Composite ? ".pgm" : ".png";
+}
