@@ -90,3 +90,39 @@ TEST(TransitionOptions, BothSpellingsOfCentreAndOutAsAFolder) {
 }
 
 }  // namespace
+
+// luma-map takes what a map depends on and nothing of a transition's
+// frames or clips; --for belongs to it alone.
+TEST(LumaMapOptions, TakeTheShapeTheHostAndTheFileAlone) {
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"luma-map", "--size", "320x180", "--center", "0.2,0.7", "--reverse", "--for", "obs", "--out",
+                       "map.png"},
+                      &options, &error))
+        << error;
+    EXPECT_TRUE(options.lumaMap);
+    EXPECT_EQ(options.lumaHost, LumaHost::Obs);
+    EXPECT_EQ(options.outputFile, "map.png");
+    EXPECT_FALSE(options.outputFolder.has_value());
+    EXPECT_TRUE(options.reverse);
+
+    HostOptions defaults;
+    ASSERT_TRUE(Parse({"luma-map", "--size", "64x36", "--out", "map.pgm"}, &defaults, &error)) << error;
+    EXPECT_EQ(defaults.lumaHost, LumaHost::Mlt);
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"luma-map", "--out", "map.pgm"},
+        {"luma-map", "--size", "64x36"},
+        {"luma-map", "--size", "64x36", "--frames", "30", "--out", "map.pgm"},
+        {"luma-map", "--size", "64x36", "--soft-edge", "4", "--out", "map.pgm"},
+        {"luma-map", "--size", "64x36", "--for", "kdenlive", "--out", "map.pgm"},
+        {"--for", "mlt", "--out", "folder"},
+        {"join", "a.mp4", "b.mp4", "--for", "mlt", "--out", "j.mp4"},
+    };
+    for (const std::vector<std::string>& args : refused) {
+        HostOptions refusedOptions;
+        error.clear();
+        EXPECT_FALSE(Parse(args, &refusedOptions, &error)) << args[1];
+        EXPECT_FALSE(error.empty());
+    }
+}

@@ -8,6 +8,7 @@
 #include "tools/zebhost/cli/usage_text.h"
 #include "tools/zebhost/cli/stop_signals.h"
 #include "tools/zebhost/join_run.h"
+#include "tools/zebhost/luma_map_run.h"
 #include "tools/zebhost/module/effect_module.h"
 #include "tools/zebhost/transition_plan.h"
 #include "tools/zebhost/transition_run.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
+
+    if (options.lumaMap) return RunLumaMap(options, &error) ? 0 : Fail(error);
 
     if (options.join && !JoinAvailable(&error)) return Fail(error);
     TransitionPlan plan;

@@ -258,12 +258,23 @@ bool StoreOut(const std::string&, const std::string& value, HostOptions* options
         *error = "--out needs a folder name";
         return false;
     }
-    if (options->join) {
+    if (options->join || options->lumaMap) {
         options->outputFile = value;
     } else {
         options->outputFolder = value;
     }
     return true;
+}
+
+bool StoreLumaHost(const std::string&, const std::string& value, HostOptions* options,
+                   std::string* error) {
+    if (!options->lumaMap) {
+        *error = "--for belongs to luma-map: zebhost luma-map --size WxH --for HOST --out FILE";
+        return false;
+    }
+    if (LumaHostNamed(value, &options->lumaHost)) return true;
+    *error = "--for: unknown host '" + value + "' (mlt, composite, shapewipe or obs)";
+    return false;
 }
 
 using Group = OptionGroup;
@@ -320,6 +331,12 @@ const OptionRow kOptionRows[] = {
      "join: the video to write, .mp4 or .mov (H.264, AAC) or .mkv (lossless FFV1, FLAC); otherwise "
      "the output folder (default out/zebhost): frames/, masks/, contact-sheet.png, transition.mp4",
      StoreOut},
+    {"--for", nullptr, "mlt|composite|shapewipe|obs", Group::Output,
+     "luma-map (whose --out is the map to write): the host whose comparison the map's codes are "
+     "chosen for: mlt, MLT's luma in Shotcut, Flowblade and Kdenlive's Luma (16-bit PGM, the "
+     "default); composite, MLT's composite in Kdenlive's Wipe (16-bit PGM); shapewipe, "
+     "GStreamer's (16-bit PNG); obs, OBS's Luma Wipe (8-bit PNG)",
+     StoreLumaHost},
     {"--masks", nullptr, nullptr, Group::Output,
      "also write the masks as greyscale PNGs (white where the outgoing clip shows, black where the "
      "incoming)",

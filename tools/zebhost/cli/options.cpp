@@ -1,6 +1,7 @@
 #include "tools/zebhost/cli/options.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "tools/zebhost/cli/option_table.h"
 
@@ -13,12 +14,35 @@ std::string RateText(FrameRate rate) {
     return rate.denominator == 1 ? text : text + "/" + std::to_string(rate.denominator);
 }
 
+namespace {
+
+// What a luma map depends on; the rest are the transition's and the clips'.
+bool LumaMapTakes(const OptionRow& row) {
+    for (const char* name : {"--size", "--centre", "--reverse", "--renderer", "--for", "--out", "--help"})
+        if (std::strcmp(row.name, name) == 0) return true;
+    return false;
+}
+
+bool CheckLumaMap(const HostOptions& options, std::string* error) {
+    if (!options.size || options.outputFile.empty()) {
+        *error = "luma-map needs the frame size and the file: zebhost luma-map --size WxH --out FILE";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* error) {
     int first = 1;
     int clipsGiven = 0;
     bool optionsEnded = false;
     if (argc > 1 && std::string(argv[1]) == "join") {
         options->join = true;
+        first = 2;
+    }
+    if (argc > 1 && std::string(argv[1]) == "luma-map") {
+        options->lumaMap = true;
         first = 2;
     }
 
@@ -47,6 +71,10 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
             *error = "unknown option '" + name + "' (see --help)";
             return false;
         }
+        if (options->lumaMap && !LumaMapTakes(*row)) {
+            *error = "luma-map takes --size, --centre, --reverse, --renderer, --for and --out, not " + name;
+            return false;
+        }
         std::string value;
         if (row->value != nullptr) {
             if (i + 1 >= argc) {
@@ -60,6 +88,7 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
         if (options->help) return true;
     }
 
+    if (options->lumaMap) return CheckLumaMap(*options, error);
     if (options->frameCount && options->duration) {
         *error = "give either --frames or --duration, not both";
         return false;

@@ -7,6 +7,7 @@
 
 #include "render/renderer_choice.h"
 #include "tools/zebhost/images/fit_mode.h"
+#include "tools/zebhost/luma/luma_host.h"
 
 // A frame rate kept exact, as ffmpeg takes it: numerator / denominator
 // frames per second, in lowest terms.
@@ -38,6 +39,9 @@ struct HostOptions {
     std::string outgoing;   // image, numbered sequence pattern, video, or empty: generated clip "A"
     std::string incoming;   // likewise; empty: generated clip "B"
     std::string modulePath; // empty: reveal.zeb beside zebhost.exe (Windows build only)
+    // "zebhost luma-map": the shape as a luma map for lumaHost, written to --out.
+    bool lumaMap = false;
+    LumaHost lumaHost = LumaHost::Mlt;
 
     std::optional<FrameSize> size;
     FitMode fit = FitMode::Fit;

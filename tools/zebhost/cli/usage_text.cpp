@@ -46,12 +46,16 @@ std::string UsageText() {
     constexpr std::size_t kWidth = 80;
     std::string text =
         "usage: zebhost join [options] [--] OUTGOING INCOMING --out FILE\n"
+        "       zebhost luma-map --size WxH [--centre X,Y] [--reverse] [--for HOST]\n"
+        "                        --out FILE\n"
         "       zebhost [options]\n"
         "join writes one finished video: the outgoing clip up to the transition, the\n"
         "transition through the effect module, then the rest of the incoming clip, the\n"
         "sound crossing over the same span (native build; needs ffmpeg on PATH).\n"
         "Without join, zebhost renders only the transition, as PNG frames. In a join,\n"
-        "-- ends the options: every later argument is a clip.\n";
+        "-- ends the options: every later argument is a clip. luma-map writes the shape\n"
+        "as one grey picture whose codes are chosen for the host's own comparison, so\n"
+        "that its luma transition shows the mask at its progress (native build).\n";
     for (OptionGroup group : {OptionGroup::Clips, OptionGroup::Transition, OptionGroup::Output}) {
         text += std::string(group == OptionGroup::Clips ? "\n" : "") + GroupTitle(group) + "\n";
         for (const OptionRow& row : AllOptions()) {
