@@ -61,11 +61,37 @@ RevealSettings ReadSettings(mlt_transition transition, mlt_frame frame) {
     settings.progress = NumberOr(properties, "progress", place, length, 0.0, 1.0, settings.progress);
     settings.centreX = float(NumberOr(properties, "centre_x", place, length, 0.0, 1.0, 0.5));
     settings.centreY = float(NumberOr(properties, "centre_y", place, length, 0.0, 1.0, 0.5));
-    settings.reverse = mlt_properties_get_int(properties, "reverse") != 0;
+    settings.closing = mlt_properties_get_int(properties, "closing") != 0;
     settings.softEdge = NumberOr(properties, "soft_edge", place, length, 0.0, kLargestSoftEdge, 0.0);
     settings.renderer = RendererOf(RendererSettingNamed(mlt_properties_get(properties, "renderer")));
     settings.threads = mlt_properties_get(properties, "threads") ? mlt_properties_get_int(properties, "threads") : 1;
     return settings;
+}
+
+// Where the clip a frame comes from starts on the timeline: the frame's
+// place less how far into its cut the frame is. False for a frame of no
+// producer.
+bool ClipStartOf(mlt_frame frame, mlt_position& start) {
+    mlt_producer producer = mlt_frame_get_original_producer(frame);
+    if (producer == nullptr) return false;
+    start = mlt_frame_get_position(frame) - (mlt_frame_original_position(frame) - mlt_producer_get_in(producer));
+    return true;
+}
+
+// Whether the b frame is the outgoing clip. reverse says so, as for MLT's
+// luma. Kdenlive's same-track mixes (they carry kdenlive:mixcut) put a
+// track's clips on its two playlists in turn, so at every other mix the
+// incoming clip is the a frame; Kdenlive 22.12 marks that with reverse on
+// the mixes it makes, but not on a mix switched to Reveal in its panel. So
+// in a mix the clips decide when they can: the one that started first is
+// the outgoing one.
+bool OutgoingIsB(mlt_transition transition, mlt_frame a, mlt_frame b) {
+    mlt_properties properties = MLT_TRANSITION_PROPERTIES(transition);
+    const bool reverse = mlt_properties_get_int(properties, "reverse") != 0;
+    if (mlt_properties_get(properties, "kdenlive:mixcut") == nullptr) return reverse;
+    mlt_position startA = 0, startB = 0;
+    if (!ClipStartOf(a, startA) || !ClipStartOf(b, startB) || startA == startB) return reverse;
+    return startB < startA;
 }
 
 // The mask kernels' bin curves, the same for every frame: formed once per
@@ -199,7 +225,7 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
 
     BandJob job{{outgoing, incoming, mask.bytes(), width, height, 0, height, coverage},
                 format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band};
-    const MaskRequest request{width, height, progress, settings.centreX, settings.centreY, settings.reverse};
+    const MaskRequest request{width, height, progress, settings.centreX, settings.centreY, settings.closing};
     // In bands, a hard edge is mixed by the mask's own bands; a soft edge
     // needs the whole mask first, for the feather.
     if (WriteFrameMask(MaskKernelOf(settings.renderer, Evaluation::Fast), request, coverage, bands, mask.bytes(),
@@ -215,54 +241,103 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     return true;
 }
 
-int GetRevealImage(mlt_frame outgoingFrame, std::uint8_t** image, mlt_image_format* format, int* width,
-                   int* height, int writable) {
+// A frame the transition leaves as the a frame's image says why in MLT's
+// log, once a reason for each transition, not at every frame.
+enum class LeftAlone : int { Format = 1, TooLarge = 2, NoSecondImage = 4, UnlikeSecondImage = 8 };
+
+void SayLeftAlone(mlt_transition transition, LeftAlone reason, const char* why, int width, int height) {
+    mlt_properties properties = MLT_TRANSITION_PROPERTIES(transition);
+    mlt_service_lock(MLT_TRANSITION_SERVICE(transition));
+    const int said = mlt_properties_get_int(properties, "_left_alone_said");
+    mlt_properties_set_int(properties, "_left_alone_said", said | int(reason));
+    mlt_service_unlock(MLT_TRANSITION_SERVICE(transition));
+    if (said & int(reason)) return;
+    mlt_log_warning(MLT_TRANSITION_SERVICE(transition), "frame of %dx%d left as the first clip's: %s\n", width, height,
+                    why);
+}
+
+// The other frame's image in the a frame's format and size, or null (and
+// why, in MLT's log): a frame without an image of its own (MLT stands in a
+// test image for a clip that is not there), or of another kind or size.
+std::uint8_t* SecondImageLike(mlt_transition transition, mlt_frame frame, mlt_image_format format, int width,
+                              int height, int writable) {
+    std::uint8_t* image = nullptr;
+    mlt_image_format imageFormat = format;
+    int imageWidth = width, imageHeight = height;
+    if (frame == nullptr ||
+        mlt_frame_get_image(frame, &image, &imageFormat, &imageWidth, &imageHeight, writable) != 0 ||
+        image == nullptr || mlt_properties_get_int(MLT_FRAME_PROPERTIES(frame), "test_image") != 0) {
+        SayLeftAlone(transition, LeftAlone::NoSecondImage, "the second clip has no image", width, height);
+        return nullptr;
+    }
+    if (imageFormat != format || imageWidth != width || imageHeight != height) {
+        SayLeftAlone(transition, LeftAlone::UnlikeSecondImage, "the second clip's image is of another format or size",
+                     width, height);
+        return nullptr;
+    }
+    return image;
+}
+
+void Draw(mlt_transition transition, const RevealSettings& settings, std::uint8_t* outgoing,
+          const std::uint8_t* incoming, mlt_image_format format, int width, int height) {
+    try {
+        if (DrawReveal(settings, outgoing, incoming, format, width, height)) return;
+    } catch (const std::bad_alloc&) {
+    }
+    mlt_log_error(MLT_TRANSITION_SERVICE(transition), "no memory for the mask of %dx%d\n", width, height);
+}
+
+// The a frame's image is the output. When the b frame is the outgoing clip
+// (reverse, or a Kdenlive mix whose clips say so), the mix is drawn into the
+// b frame's image and copied over: the bytes of the same mix with the
+// frames exchanged.
+int GetRevealImage(mlt_frame aFrame, std::uint8_t** image, mlt_image_format* format, int* width, int* height,
+                   int writable) {
     (void)writable;
-    mlt_frame incomingFrame = mlt_frame_pop_frame(outgoingFrame);
-    mlt_transition transition = static_cast<mlt_transition>(mlt_frame_pop_service(outgoingFrame));
+    mlt_frame bFrame = mlt_frame_pop_frame(aFrame);
+    mlt_transition transition = static_cast<mlt_transition>(mlt_frame_pop_service(aFrame));
 
     // RGBA when the consumer asks for it, otherwise MLT's native 4:2:2.
     if (*format != mlt_image_rgba) *format = mlt_image_yuv422;
-    int error = mlt_frame_get_image(outgoingFrame, image, format, width, height, 1);
+    int error = mlt_frame_get_image(aFrame, image, format, width, height, 1);
     if (error != 0 || *image == nullptr) return error;
-    if ((*format != mlt_image_rgba && *format != mlt_image_yuv422) || *width <= 0 || *height <= 0 ||
-        *width > kLargestSide || *height > kLargestSide)
+    if (*format != mlt_image_rgba && *format != mlt_image_yuv422) {
+        SayLeftAlone(transition, LeftAlone::Format, "the image is neither rgba nor yuv422", *width, *height);
         return 0;
+    }
+    if (*width <= 0 || *height <= 0 || *width > kLargestSide || *height > kLargestSide) {
+        SayLeftAlone(transition, LeftAlone::TooLarge, "no side may be above 32768 pixels", *width, *height);
+        return 0;
+    }
 
     // The numbers are parsed and computed under the frame's floating-point
     // state too: the caller's rounding would move a centre or a progress.
     mlt_service_lock(MLT_TRANSITION_SERVICE(transition));
     const RevealSettings settings = [&] {
         [[maybe_unused]] const FloatingPointStateScope floatingPointState;
-        return ReadSettings(transition, outgoingFrame);
+        return ReadSettings(transition, aFrame);
     }();
+    const bool outgoingIsB = bFrame != nullptr && OutgoingIsB(transition, aFrame, bFrame);
     mlt_service_unlock(MLT_TRANSITION_SERVICE(transition));
-    if (float(settings.progress) == 0.0f || incomingFrame == nullptr) return 0;
+    const bool atStart = float(settings.progress) == 0.0f;
+    if (atStart && !outgoingIsB) return 0;
 
-    // Without an incoming image of the same kind and size the outgoing
-    // frame stays as it is; so too when MLT stood in a test image for a
-    // clip that is not there.
-    std::uint8_t* incoming = nullptr;
-    mlt_image_format incomingFormat = *format;
-    int incomingWidth = *width, incomingHeight = *height;
-    if (mlt_frame_get_image(incomingFrame, &incoming, &incomingFormat, &incomingWidth, &incomingHeight, 0) != 0 ||
-        incoming == nullptr || incomingFormat != *format || incomingWidth != *width || incomingHeight != *height ||
-        mlt_properties_get_int(MLT_FRAME_PROPERTIES(incomingFrame), "test_image") != 0)
+    std::uint8_t* b = SecondImageLike(transition, bFrame, *format, *width, *height, outgoingIsB ? 1 : 0);
+    if (b == nullptr) return 0;
+    if (!outgoingIsB) {
+        Draw(transition, settings, *image, b, *format, *width, *height);
         return 0;
-    try {
-        if (!DrawReveal(settings, *image, incoming, *format, *width, *height))
-            mlt_log_error(MLT_TRANSITION_SERVICE(transition), "no memory for the mask of %dx%d\n", *width, *height);
-    } catch (const std::bad_alloc&) {
-        mlt_log_error(MLT_TRANSITION_SERVICE(transition), "no memory for the mask of %dx%d\n", *width, *height);
     }
+    if (!atStart) Draw(transition, settings, b, *image, *format, *width, *height);
+    std::memcpy(*image, b, std::size_t(*width) * std::size_t(*height) * (*format == mlt_image_rgba ? 4u : 2u));
     return 0;
 }
 
-mlt_frame ProcessReveal(mlt_transition transition, mlt_frame outgoingFrame, mlt_frame incomingFrame) {
-    mlt_frame_push_service(outgoingFrame, transition);
-    mlt_frame_push_frame(outgoingFrame, incomingFrame);
-    mlt_frame_push_get_image(outgoingFrame, GetRevealImage);
-    return outgoingFrame;
+mlt_frame ProcessReveal(mlt_transition transition, mlt_frame aFrame, mlt_frame bFrame) {
+    mlt_frame_push_service(aFrame, transition);
+    mlt_frame_push_frame(aFrame, bFrame);
+    mlt_frame_push_get_image(aFrame, GetRevealImage);
+    return aFrame;
 }
 
 }  // namespace
@@ -279,7 +354,7 @@ extern "C" mlt_transition RevealTransitionInit(mlt_profile profile, mlt_service_
     mlt_properties properties = MLT_TRANSITION_PROPERTIES(transition);
     mlt_properties_set_double(properties, "centre_x", 0.5);
     mlt_properties_set_double(properties, "centre_y", 0.5);
-    mlt_properties_set_int(properties, "reverse", 0);
+    mlt_properties_set_int(properties, "closing", 0);
     mlt_properties_set_double(properties, "soft_edge", 0.0);
     mlt_properties_set(properties, "renderer", "auto");
     // The tractor hands over the b frame's audio untouched.

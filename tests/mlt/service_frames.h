@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,14 +38,16 @@ struct Picture {
 Picture CodedPicture(mlt_image_format format, int width, int height, int seed);
 
 // The outgoing frame's image after the transition at position; without an
-// incoming picture the incoming frame carries no image at all.
-Picture RenderThrough(RevealService& service, int position, const Picture& outgoing, const Picture* incoming);
+// incoming picture the incoming frame carries no image at all. prepare, when
+// given, sees both frames (a, then b) before the transition does.
+Picture RenderThrough(RevealService& service, int position, const Picture& outgoing, const Picture* incoming,
+                      const std::function<void(mlt_frame, mlt_frame)>& prepare = {});
 
 // Pixel weights of a top-down picture from the mask library's bottom-up
 // mask: 0xFF the outgoing clip, 0x00 the incoming one; with a soft edge,
 // the box average of the whole mask.
 std::vector<std::uint8_t> TopDownMask(int width, int height, float progress, float centreX, float centreY,
-                                      bool reverse, double softEdge = 0.0);
+                                      bool closing, double softEdge = 0.0);
 
 // The mix the service is specified to make, by plain arithmetic: every byte
 // (o w + i (255 - w) + 127) / 255 under its weight; in 4:2:2 a chroma byte
