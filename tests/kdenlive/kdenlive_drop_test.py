@@ -415,6 +415,7 @@ def switch_mix_to_reveal(session, cut):
     session.click((cut + MIX_GRIP, MIX_ROW))
     session.click(COMPOSITION_STACK_TAB)
     session.click(MIX_COMPOSITION_LIST)
+    session.screenshot("mix-list")
     session.type("Reveal")
     session.keys("Return")
     time.sleep(1.5)
