@@ -10,6 +10,8 @@
 #include "feather/edge_feather.h"
 #include "mlt/covered_feather.h"
 #include "mlt/frame_mix.h"
+#include "mlt/read_settings.h"
+#include "mlt/transition_properties.h"
 #include "mlt/transition_settings.h"
 #include "platform/floating_point_state.h"
 #include "render/build_mask.h"
@@ -20,79 +22,6 @@ namespace {
 // the mask library's 32-bit ones, as the frei0r module does.
 constexpr int kLargestSide = 32768;
 static_assert(kLargestSide <= kLargestMixWidth);
-
-// The transition's first and last frames: its in and out points, or, when
-// it is always active (out 0), those of the producer the frame came from.
-void PlaceOfFrame(mlt_transition transition, mlt_frame frame, mlt_position& in, mlt_position& out) {
-    in = mlt_transition_get_in(transition);
-    out = mlt_transition_get_out(transition);
-    if (out != 0) return;
-    if (mlt_producer producer = mlt_frame_get_original_producer(frame)) {
-        in = mlt_producer_get_in(producer);
-        out = mlt_producer_get_out(producer);
-    }
-}
-
-// A property given as a non-empty string, animated over the transition.
-bool GivenNumber(mlt_properties properties, const char* name, int position, int length, double& value) {
-    const char* text = mlt_properties_get(properties, name);
-    if (text == nullptr || text[0] == '\0') return false;
-    value = mlt_properties_anim_get_double(properties, name, position, length);
-    return true;
-}
-
-double NumberOr(mlt_properties properties, const char* name, int position, int length, double low, double high,
-                double fallback) {
-    double value = fallback;
-    if (!GivenNumber(properties, name, position, length, value)) return fallback;
-    return HeldInRange(value, low, high, fallback);
-}
-
-RevealSettings ReadSettings(mlt_transition transition, mlt_frame frame) {
-    mlt_properties properties = MLT_TRANSITION_PROPERTIES(transition);
-    mlt_position in = 0, out = 0;
-    PlaceOfFrame(transition, frame, in, out);
-    const mlt_position position = mlt_frame_get_position(frame);
-    const int place = int(position - in);
-    const int length = int(out - in + 1);
-
-    RevealSettings settings{};
-    settings.progress = ProgressOfPlace(position, in, out);
-    settings.progress = NumberOr(properties, "progress", place, length, 0.0, 1.0, settings.progress);
-    settings.centreX = float(NumberOr(properties, "centre_x", place, length, 0.0, 1.0, 0.5));
-    settings.centreY = float(NumberOr(properties, "centre_y", place, length, 0.0, 1.0, 0.5));
-    settings.closing = mlt_properties_get_int(properties, "closing") != 0;
-    settings.softEdge = NumberOr(properties, "soft_edge", place, length, 0.0, kLargestSoftEdge, 0.0);
-    settings.renderer = RendererOf(RendererSettingNamed(mlt_properties_get(properties, "renderer")));
-    settings.threads = mlt_properties_get(properties, "threads") ? mlt_properties_get_int(properties, "threads") : 1;
-    return settings;
-}
-
-// Where the clip a frame comes from starts on the timeline: the frame's
-// place less how far into its cut the frame is. False for a frame of no
-// producer.
-bool ClipStartOf(mlt_frame frame, mlt_position& start) {
-    mlt_producer producer = mlt_frame_get_original_producer(frame);
-    if (producer == nullptr) return false;
-    start = mlt_frame_get_position(frame) - (mlt_frame_original_position(frame) - mlt_producer_get_in(producer));
-    return true;
-}
-
-// Whether the b frame is the outgoing clip. reverse says so, as for MLT's
-// luma. Kdenlive's same-track mixes (they carry kdenlive:mixcut) put a
-// track's clips on its two playlists in turn, so at every other mix the
-// incoming clip is the a frame; Kdenlive 22.12 marks that with reverse on
-// the mixes it makes, but not on a mix switched to Reveal in its panel. So
-// in a mix the clips decide when they can: the one that started first is
-// the outgoing one.
-bool OutgoingIsB(mlt_transition transition, mlt_frame a, mlt_frame b) {
-    mlt_properties properties = MLT_TRANSITION_PROPERTIES(transition);
-    const bool reverse = mlt_properties_get_int(properties, "reverse") != 0;
-    if (mlt_properties_get(properties, "kdenlive:mixcut") == nullptr) return reverse;
-    mlt_position startA = 0, startB = 0;
-    if (!ClipStartOf(a, startA) || !ClipStartOf(b, startB) || startA == startB) return reverse;
-    return startB < startA;
-}
 
 // The mask kernels' bin curves, the same for every frame: formed once per
 // renderer, under the frame's floating-point state, on first use.
@@ -352,11 +281,8 @@ extern "C" mlt_transition RevealTransitionInit(mlt_profile profile, mlt_service_
     if (transition == nullptr) return nullptr;
     transition->process = ProcessReveal;
     mlt_properties properties = MLT_TRANSITION_PROPERTIES(transition);
-    mlt_properties_set_double(properties, "centre_x", 0.5);
-    mlt_properties_set_double(properties, "centre_y", 0.5);
-    mlt_properties_set_int(properties, "closing", 0);
-    mlt_properties_set_double(properties, "soft_edge", 0.0);
-    mlt_properties_set(properties, "renderer", "auto");
+    for (const PropertyRow& row : kRevealProperties)
+        if (row.setByConstructor) mlt_properties_set(properties, row.name, row.byDefault);
     // The tractor hands over the b frame's audio untouched.
     mlt_properties_set_int(properties, "_transition_type", 1);
     return transition;
