@@ -106,22 +106,78 @@ int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
     return 0;
 }
 
-// The whole frame's mask, once: in bands of rows on the pool when there are
-// several, each band then mixing its rows when mix is given, else on this
-// thread. With coverage.tiles set, only the tiles that hold both values are
-// written. True when mixed.
-bool WriteFrameMask(const MaskKernel& kernel, const MaskRequest& request, const MaskCoverage& coverage,
-                    std::int32_t bands, std::uint8_t* mask, const BandJob* mix) {
-    PreparedMask prepared = PrepareMask(kernel, request, BinCurvesOf(kernel.renderer));
-    prepared.coverage = coverage;
-    const std::int32_t blocks = (request.height + kMaskRowBlock - 1) / kMaskRowBlock;
-    if (kernel.writeRows == nullptr || bands <= 1 || blocks <= 1) {
-        WritePreparedMask(prepared, mask);
-        return false;
+// One frame's work once its buffers are had: the mask prepared (with the
+// coverage map that limits where it is written and read), the mix of the
+// whole frame, the feather's radius and the bands to draw in.
+struct FrameWork {
+    PreparedMask prepared;
+    BandJob mix;
+    std::uint8_t* mask;
+    std::uint8_t* scratch;  // the feather's, when radius > 0
+    std::int32_t radius;    // the soft edge's box radius; 0 a hard edge
+    std::int32_t bands;
+};
+
+std::int32_t RowBlocksOf(const FrameWork& work) {
+    return (work.mix.frame.height + kMaskRowBlock - 1) / kMaskRowBlock;
+}
+
+void WriteMaskHere(FrameWork& work) { WritePreparedMask(work.prepared, work.mask); }
+
+// In bands on the pool, each band then mixing the picture rows its mask rows
+// weigh when mixToo is given.
+void WriteMaskInBands(FrameWork& work, const BandJob* mixToo) {
+    MaskBandJob job{&work.prepared, work.mask, work.mix.frame.height, mixToo};
+    mlt_slices_run_normal(std::min(work.bands, RowBlocksOf(work)), WriteOneMaskBand, &job);
+}
+
+// The mask's rows are bottom-up; a box average does not mind.
+void FeatherHere(FrameWork& work) {
+    if (work.radius > 0)
+        FeatherCoveredMask(work.mask, work.scratch, work.mix.frame.width, work.mix.frame.height, work.radius,
+                           work.prepared.coverage);
+}
+
+void MixHere(FrameWork& work) { work.mix.mix(work.mix.frame); }
+
+void MixInBands(FrameWork& work) { mlt_slices_run_normal(work.bands, MixOneBand, &work.mix); }
+
+// The ways a frame is drawn. Every one gives the bytes of the first.
+enum class PassLayout {
+    OneThread,               // mask, feather and mix on the calling thread
+    MaskHereMixInBands,      // a hard edge whose mask cannot be banded (one row block): mixed in bands
+    MaskAndMixInBands,       // a hard edge: each band writes its mask rows and mixes what they weigh, one pass
+    MaskInBandsFeatherHere,  // a soft edge: the mask in bands, then its feather, which needs it whole, and the mix
+};
+
+PassLayout LayoutOf(const FrameWork& work) {
+    const bool bandable = work.prepared.kernel.writeRows != nullptr && RowBlocksOf(work) > 1;
+    const bool soft = work.radius > 0;
+    if (work.bands <= 1) return PassLayout::OneThread;
+    if (!bandable) return soft ? PassLayout::OneThread : PassLayout::MaskHereMixInBands;
+    return soft ? PassLayout::MaskInBandsFeatherHere : PassLayout::MaskAndMixInBands;
+}
+
+void DrawFrame(FrameWork& work) {
+    switch (LayoutOf(work)) {
+    case PassLayout::OneThread:
+        WriteMaskHere(work);
+        FeatherHere(work);
+        MixHere(work);
+        return;
+    case PassLayout::MaskHereMixInBands:
+        WriteMaskHere(work);
+        MixInBands(work);
+        return;
+    case PassLayout::MaskAndMixInBands:
+        WriteMaskInBands(work, &work.mix);
+        return;
+    case PassLayout::MaskInBandsFeatherHere:
+        WriteMaskInBands(work, nullptr);
+        FeatherHere(work);
+        MixHere(work);
+        return;
     }
-    MaskBandJob job{&prepared, mask, request.height, mix};
-    mlt_slices_run_normal(std::min(bands, blocks), WriteOneMaskBand, &job);
-    return mix != nullptr;
 }
 
 // Mixes the incoming image into the outgoing one; false when a buffer
@@ -142,7 +198,6 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     if (mask.data == nullptr) return false;
     // Asking for the pool's size starts the pool: only when it is wanted.
     const std::int32_t poolSize = settings.threads == 0 ? mlt_slices_count_normal() : 1;
-    const std::int32_t bands = BandCountOf(settings.threads, poolSize, height);
     const std::int32_t radius = FeatherRadius(settings.softEdge, width, height);
     PoolBlock scratch(radius > 0 ? pixels : 0);
     if (radius > 0 && !scratch.data) return false;
@@ -152,21 +207,17 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     if (!tiles.data) return false;
     const MaskCoverage coverage{tiles.bytes(), MaskTilesAcross(width)};
 
-    BandJob job{{outgoing, incoming, mask.bytes(), width, height, 0, height, coverage},
-                format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band};
+    const MaskKernel& kernel = MaskKernelOf(settings.renderer, Evaluation::Fast);
     const MaskRequest request{width, height, progress, settings.centreX, settings.centreY, settings.closing};
-    // In bands, a hard edge is mixed by the mask's own bands; a soft edge
-    // needs the whole mask first, for the feather.
-    if (WriteFrameMask(MaskKernelOf(settings.renderer, Evaluation::Fast), request, coverage, bands, mask.bytes(),
-                       radius > 0 ? nullptr : &job))
-        return true;
-    // The mask's rows are bottom-up; a box average does not mind.
-    if (radius > 0) FeatherCoveredMask(mask.bytes(), scratch.bytes(), width, height, radius, coverage);
-    if (bands == 1 || radius > 0) {
-        job.mix(job.frame);
-    } else {
-        mlt_slices_run_normal(bands, MixOneBand, &job);
-    }
+    FrameWork work{PrepareMask(kernel, request, BinCurvesOf(kernel.renderer)),
+                   {{outgoing, incoming, mask.bytes(), width, height, 0, height, coverage},
+                    format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band},
+                   mask.bytes(),
+                   scratch.bytes(),
+                   radius,
+                   BandCountOf(settings.threads, poolSize, height)};
+    work.prepared.coverage = coverage;
+    DrawFrame(work);
     return true;
 }
 
