@@ -276,10 +276,14 @@ void FromClipStartingAt(mlt_frame frame, mlt_producer clip, int position, int st
 
 TEST(KdenliveMix, TheClipThatStartedFirstGoesOut) {
     InitialiseMlt();
-    mlt_profile profile = mlt_profile_init(nullptr);
-    mlt_producer early = mlt_producer_new(profile);
-    mlt_producer late = mlt_producer_new(profile);
-    for (mlt_producer clip : {early, late}) mlt_properties_set_int(MLT_PRODUCER_PROPERTIES(clip), "length", 1000);
+    // Producers of this test's own (MLT frees the inside of one on close,
+    // not the record).
+    mlt_producer_s earlyClip{}, lateClip{};
+    mlt_producer early = &earlyClip, late = &lateClip;
+    for (mlt_producer clip : {early, late}) {
+        mlt_producer_init(clip, nullptr);
+        mlt_properties_set_int(MLT_PRODUCER_PROPERTIES(clip), "length", 1000);
+    }
     mlt_producer_set_in_and_out(early, 300, 700);
     mlt_producer_set_in_and_out(late, 40, 500);
     // The mix runs over frames 100 ... 124; the early clip began at 0, the
@@ -309,7 +313,6 @@ TEST(KdenliveMix, TheClipThatStartedFirstGoesOut) {
     EXPECT_FALSE(render(105, false, nullptr, false) == render(105, true, nullptr, false));
     mlt_producer_close(late);
     mlt_producer_close(early);
-    mlt_profile_close(profile);
 }
 
 // ---- The caller's floating-point state -----------------------------------
