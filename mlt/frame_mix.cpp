@@ -3,55 +3,15 @@
 #include <cstddef>
 #include <cstring>
 
+#include "mlt/mix_kernels.h"
 #include "tiles/tile_grid.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
 constexpr std::size_t kRgbaBytes = 4;
 constexpr std::size_t kYuv422Bytes = 2;
 
-// (outgoing * weight + incoming * (255 - weight) + 127) / 255: the sum is at
-// most 65152, and for every x up to there x / 255 is (x + 1 + x / 256) / 256,
-// so the whole mix stays in 16 bits and runs on vectors. Weight 0xFF gives
-// the outgoing byte and 0x00 the incoming one exactly, so a mixed chunk may
-// hold full weights too.
-inline std::uint8_t MixByte(std::uint32_t outgoing, std::uint32_t incoming, std::uint32_t weight) {
-    const std::uint16_t sum = static_cast<std::uint16_t>(outgoing * weight + incoming * (255u - weight) + 127u);
-    return static_cast<std::uint8_t>((sum + 1u + (sum >> 8)) >> 8);
-}
-
 inline bool FullWeight(std::uint8_t weight) { return weight == 0x00 || weight == 0xFF; }
-
-// A row is taken in chunks of this many pixels (an even count, so 4:2:2
-// pairs stay whole): a chunk whose weights are all one full weight is kept
-// or copied, with its neighbours of the same weight, and any other chunk is
-// mixed byte by byte in one flat loop of fixed length.
-constexpr std::int32_t kChunkPixels = 32;
-
-// Whether the chunk's weights all equal weight.
-inline bool ChunkAllOf(const std::uint8_t* weights, std::uint8_t weight) {
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(weight));
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 16));
-    return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, wanted), _mm_cmpeq_epi8(second, wanted))) == 0xFFFF;
-#else
-    const std::uint64_t eight = 0x0101010101010101ull * weight;
-    std::uint64_t differ = 0;
-    for (std::int32_t k = 0; k < kChunkPixels; k += 8) {
-        std::uint64_t here;
-        std::memcpy(&here, weights + k, 8);
-        differ |= here ^ eight;
-    }
-    return differ == 0;
-#endif
-}
-
-static_assert(kChunkPixels == 32, "ChunkAllOf compares 32 weights");
 
 // Pixels mixed in one flat loop of fixed length: a tile's width, so that the
 // few tiles of a row that the outline crosses are mixed on vectors too.
@@ -151,86 +111,37 @@ void MixRgbaPixels(std::uint8_t* __restrict outgoing, const std::uint8_t* __rest
         outgoing[k] = MixByte(outgoing[k], incoming[k], weights[k / kRgbaBytes]);
 }
 
+// Pixels [from, to) of an RGBA row, in chunks.
+void MixRgbaRange(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
+                  const std::uint8_t* __restrict weights, std::int32_t from, std::int32_t to) {
+    WalkRange(
+        outgoing, incoming, weights, from, to, kRgbaBytes,
+        [&](std::int32_t at) {
+            MixRgbaPixels(outgoing + at * kRgbaBytes, incoming + at * kRgbaBytes, weights + at, kChunkPixels);
+        },
+        [&](std::int32_t at, std::int32_t end) {
+            MixRgbaPixels(outgoing + at * kRgbaBytes, incoming + at * kRgbaBytes, weights + at,
+                          std::size_t(end - at));
+        });
+}
+
 void MixRgbaRow(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
                 const std::uint8_t* __restrict weights, const TileRun* runs, std::int32_t runCount,
                 std::int32_t width) {
-    auto mixFrom = [&](std::int32_t at, std::int32_t count) {
-        MixRgbaPixels(outgoing + at * kRgbaBytes, incoming + at * kRgbaBytes, weights + at, std::size_t(count));
-    };
-    MixRow(outgoing, incoming, runs, runCount, width, kRgbaBytes, [&](std::int32_t from, std::int32_t to) {
-        WalkRange(
-            outgoing, incoming, weights, from, to, kRgbaBytes, [&](std::int32_t at) { mixFrom(at, kChunkPixels); },
-            [&](std::int32_t at, std::int32_t end) { mixFrom(at, end - at); });
-    });
+    MixRow(outgoing, incoming, runs, runCount, width, kRgbaBytes,
+           [&](std::int32_t from, std::int32_t to) { MixRgbaRange(outgoing, incoming, weights, from, to); });
 }
 
-// The four byte weights of a 4:2:2 pair: Y0, its chroma, Y1, its chroma.
-inline void SpreadPair(const std::uint8_t* weights, std::uint8_t* spread) {
-    const std::uint8_t pair = PairWeight(weights[0], weights[1]);
-    spread[0] = weights[0];
-    spread[1] = pair;
-    spread[2] = weights[1];
-    spread[3] = pair;
-}
-
-constexpr std::size_t kPairBytes = 2 * kYuv422Bytes;
-
-#if defined(__SSE2__)
-// Eight bytes of each clip under eight 16-bit weights, as MixByte.
-inline __m128i MixEight(__m128i outgoing, __m128i incoming, __m128i weights) {
-    const __m128i sum = _mm_add_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(outgoing, weights),
-                      _mm_mullo_epi16(incoming, _mm_sub_epi16(_mm_set1_epi16(255), weights))),
-        _mm_set1_epi16(127));
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sum, _mm_set1_epi16(1)), _mm_srli_epi16(sum, 8)), 8);
-}
-
-// Eight 4:2:2 pairs (sixteen pixels, 32 bytes) under their weights: each
-// pair's chroma weight is the rounded mean of its two pixels', which is
-// what _mm_avg_epu16 gives.
-inline void MixEightPairs(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
-                          const std::uint8_t* __restrict weights) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i all = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
-    const __m128i left = _mm_and_si128(all, _mm_set1_epi16(0xFF));
-    const __m128i right = _mm_srli_epi16(all, 8);
-    const __m128i chroma = _mm_avg_epu16(left, right);
-    const __m128i leftChromaLow = _mm_unpacklo_epi16(left, chroma), rightChromaLow = _mm_unpacklo_epi16(right, chroma);
-    const __m128i leftChromaHigh = _mm_unpackhi_epi16(left, chroma), rightChromaHigh = _mm_unpackhi_epi16(right, chroma);
-    // Y0 U Y1 V of pairs 0-1, 2-3, 4-5, 6-7.
-    const __m128i spread[4] = {_mm_unpacklo_epi32(leftChromaLow, rightChromaLow),
-                               _mm_unpackhi_epi32(leftChromaLow, rightChromaLow),
-                               _mm_unpacklo_epi32(leftChromaHigh, rightChromaHigh),
-                               _mm_unpackhi_epi32(leftChromaHigh, rightChromaHigh)};
-    for (int half = 0; half < 2; ++half) {
-        __m128i* out = reinterpret_cast<__m128i*>(outgoing) + half;
-        const __m128i a = _mm_loadu_si128(out);
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(incoming) + half);
-        const __m128i low = MixEight(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), spread[2 * half]);
-        const __m128i high = MixEight(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), spread[2 * half + 1]);
-        _mm_storeu_si128(out, _mm_packus_epi16(low, high));
-    }
-}
-#endif
+static_assert(kPairBytes == 2 * kYuv422Bytes);
 
 // pairs whole 4:2:2 pairs under their own weights, eight at a time, and
 // the rest spread to their bytes one by one.
 void MixYuv422Pairs(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
                     const std::uint8_t* __restrict weights, std::size_t pairs) {
-    constexpr std::size_t kStepPairs = kMixPixels / 2;
+    static_assert(kStepPairs == kMixPixels / 2, "a step of pairs is one mixing step of pixels");
     std::size_t pair = 0;
-    for (; pair + kStepPairs <= pairs; pair += kStepPairs) {
-#if defined(__SSE2__)
-        static_assert(kStepPairs == 8, "MixEightPairs mixes eight pairs");
+    for (; pair + kStepPairs <= pairs; pair += kStepPairs)
         MixEightPairs(outgoing + pair * kPairBytes, incoming + pair * kPairBytes, weights + 2 * pair);
-#else
-        std::uint8_t spread[kStepPairs * kPairBytes];
-        for (std::size_t p = 0; p < kStepPairs; ++p) SpreadPair(weights + 2 * (pair + p), spread + p * kPairBytes);
-        std::uint8_t* out = outgoing + pair * kPairBytes;
-        const std::uint8_t* in = incoming + pair * kPairBytes;
-        for (std::size_t k = 0; k < kStepPairs * kPairBytes; ++k) out[k] = MixByte(out[k], in[k], spread[k]);
-#endif
-    }
     for (; pair < pairs; ++pair) {
         std::uint8_t spread[kPairBytes];
         SpreadPair(weights + 2 * pair, spread);
@@ -240,29 +151,35 @@ void MixYuv422Pairs(std::uint8_t* __restrict outgoing, const std::uint8_t* __res
     }
 }
 
-// One picture row of YUV 4:2:2; the lone last pixel of an odd width takes
-// its own weight for both its bytes.
+// Pixels [from, to) of a 4:2:2 row of width pixels, in chunks; the lone last
+// pixel of an odd width takes its own weight for both its bytes.
+void MixYuv422Range(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
+                    const std::uint8_t* __restrict weights, std::int32_t from, std::int32_t to,
+                    std::int32_t width) {
+    WalkRange(
+        outgoing, incoming, weights, from, to, kYuv422Bytes,
+        [&](std::int32_t at) {
+            MixYuv422Pairs(outgoing + at * kYuv422Bytes, incoming + at * kYuv422Bytes, weights + at,
+                           std::size_t(kChunkPixels) / 2);
+        },
+        [&](std::int32_t at, std::int32_t end) {
+            MixYuv422Pairs(outgoing + at * kYuv422Bytes, incoming + at * kYuv422Bytes, weights + at,
+                           std::size_t(end - at) / 2);
+            if (end == width && width % 2 != 0) {
+                const std::int32_t last = width - 1;
+                std::uint8_t* out = outgoing + last * kYuv422Bytes;
+                const std::uint8_t* in = incoming + last * kYuv422Bytes;
+                out[0] = MixByte(out[0], in[0], weights[last]);
+                out[1] = MixByte(out[1], in[1], weights[last]);
+            }
+        });
+}
+
 void MixYuv422Row(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
                   const std::uint8_t* __restrict weights, const TileRun* runs, std::int32_t runCount,
                   std::int32_t width) {
-    auto mixPairsFrom = [&](std::int32_t at, std::int32_t pixels) {
-        MixYuv422Pairs(outgoing + at * kYuv422Bytes, incoming + at * kYuv422Bytes, weights + at,
-                       std::size_t(pixels) / 2);
-    };
     MixRow(outgoing, incoming, runs, runCount, width, kYuv422Bytes, [&](std::int32_t from, std::int32_t to) {
-        WalkRange(
-            outgoing, incoming, weights, from, to, kYuv422Bytes,
-            [&](std::int32_t at) { mixPairsFrom(at, kChunkPixels); },
-            [&](std::int32_t at, std::int32_t end) {
-                mixPairsFrom(at, end - at);
-                if (end == width && width % 2 != 0) {
-                    const std::int32_t last = width - 1;
-                    std::uint8_t* out = outgoing + last * kYuv422Bytes;
-                    const std::uint8_t* in = incoming + last * kYuv422Bytes;
-                    out[0] = MixByte(out[0], in[0], weights[last]);
-                    out[1] = MixByte(out[1], in[1], weights[last]);
-                }
-            });
+        MixYuv422Range(outgoing, incoming, weights, from, to, width);
     });
 }
 

@@ -10,64 +10,17 @@
 #include "feather/edge_feather.h"
 #include "mlt/covered_feather.h"
 #include "mlt/frame_mix.h"
+#include "mlt/read_settings.h"
+#include "mlt/transition_properties.h"
 #include "mlt/transition_settings.h"
 #include "platform/floating_point_state.h"
 #include "render/build_mask.h"
 #include "render/renderer_choice.h"
+#include "tiles/tile_grid.h"
 
 namespace {
 
 static_assert(kLargestSide <= kLargestMixWidth);
-
-// The transition's first and last frames: its in and out points, or, when
-// it is always active (out 0), those of the producer the frame came from.
-void PlaceOfFrame(mlt_transition transition, mlt_frame frame, mlt_position& in, mlt_position& out) {
-    in = mlt_transition_get_in(transition);
-    out = mlt_transition_get_out(transition);
-    if (out != 0) return;
-    if (mlt_producer producer = mlt_frame_get_original_producer(frame)) {
-        in = mlt_producer_get_in(producer);
-        out = mlt_producer_get_out(producer);
-    }
-}
-
-// A property given as a non-empty string, animated over the transition.
-bool GivenNumber(mlt_properties properties, const char* name, int position, int length, double& value) {
-    const char* text = mlt_properties_get(properties, name);
-    if (text == nullptr || text[0] == '\0') return false;
-    value = mlt_properties_anim_get_double(properties, name, position, length);
-    return true;
-}
-
-double NumberOr(mlt_properties properties, const char* name, int position, int length, double low, double high,
-                double fallback) {
-    double value = fallback;
-    if (!GivenNumber(properties, name, position, length, value)) return fallback;
-    return HeldInRange(value, low, high, fallback);
-}
-
-RevealSettings ReadSettings(mlt_transition transition, mlt_frame frame) {
-    mlt_properties properties = MLT_TRANSITION_PROPERTIES(transition);
-    mlt_position in = 0, out = 0;
-    PlaceOfFrame(transition, frame, in, out);
-    const mlt_position position = mlt_frame_get_position(frame);
-    const int place = int(position - in);
-    const int length = int(out - in + 1);
-
-    RevealSettings settings{};
-    settings.progress = ProgressOfPlace(position, in, out);
-    settings.progress = NumberOr(properties, "progress", place, length, 0.0, 1.0, settings.progress);
-    settings.centreX = float(NumberOr(properties, "centre_x", place, length, 0.0, 1.0, 0.5));
-    settings.centreY = float(NumberOr(properties, "centre_y", place, length, 0.0, 1.0, 0.5));
-    settings.reverse = mlt_properties_get_int(properties, "reverse") != 0;
-    settings.softEdge = NumberOr(properties, "soft_edge", place, length, 0.0, kLargestSoftEdge, 0.0);
-    // Unset, empty and unknown names are automatic.
-    RendererChoice renderer = RendererChoice::Automatic;
-    RendererChoiceNamed(mlt_properties_get(properties, "renderer"), &renderer);
-    settings.renderer = RendererOfChoice(renderer);
-    settings.threads = mlt_properties_get(properties, "threads") ? mlt_properties_get_int(properties, "threads") : 1;
-    return settings;
-}
 
 // The mask kernels' bin curves, the same for every frame: formed once per
 // renderer, under the frame's floating-point state, on first use.
@@ -152,22 +105,78 @@ int WriteOneMaskBand(int id, int index, int jobs, void* cookie) {
     return 0;
 }
 
-// The whole frame's mask, once: in bands of rows on the pool when there are
-// several, each band then mixing its rows when mix is given, else on this
-// thread. With coverage.tiles set, only the tiles that hold both values are
-// written. True when mixed.
-bool WriteFrameMask(const MaskKernel& kernel, const MaskRequest& request, const MaskCoverage& coverage,
-                    std::int32_t bands, std::uint8_t* mask, const BandJob* mix) {
-    PreparedMask prepared = PrepareMask(kernel, request, BinCurvesOf(kernel.renderer));
-    prepared.coverage = coverage;
-    const std::int32_t blocks = TilesCovering(request.height);
-    if (kernel.writeRows == nullptr || bands <= 1 || blocks <= 1) {
-        WritePreparedMask(prepared, mask);
-        return false;
+// One frame's work once its buffers are had: the mask prepared (with the
+// coverage map that limits where it is written and read), the mix of the
+// whole frame, the feather's radius and the bands to draw in.
+struct FrameWork {
+    PreparedMask prepared;
+    BandJob mix;
+    std::uint8_t* mask;
+    std::uint8_t* scratch;  // the feather's, when radius > 0
+    std::int32_t radius;    // the soft edge's box radius; 0 a hard edge
+    std::int32_t bands;
+};
+
+std::int32_t RowBlocksOf(const FrameWork& work) {
+    return TilesCovering(work.mix.frame.height);
+}
+
+void WriteMaskHere(FrameWork& work) { WritePreparedMask(work.prepared, work.mask); }
+
+// In bands on the pool, each band then mixing the picture rows its mask rows
+// weigh when mixToo is given.
+void WriteMaskInBands(FrameWork& work, const BandJob* mixToo) {
+    MaskBandJob job{&work.prepared, work.mask, work.mix.frame.height, mixToo};
+    mlt_slices_run_normal(std::min(work.bands, RowBlocksOf(work)), WriteOneMaskBand, &job);
+}
+
+// The mask's rows are bottom-up; a box average does not mind.
+void FeatherHere(FrameWork& work) {
+    if (work.radius > 0)
+        FeatherCoveredMask(work.mask, work.scratch, work.mix.frame.width, work.mix.frame.height, work.radius,
+                           work.prepared.coverage);
+}
+
+void MixHere(FrameWork& work) { work.mix.mix(work.mix.frame); }
+
+void MixInBands(FrameWork& work) { mlt_slices_run_normal(work.bands, MixOneBand, &work.mix); }
+
+// The ways a frame is drawn. Every one gives the bytes of the first.
+enum class PassLayout {
+    OneThread,               // mask, feather and mix on the calling thread
+    MaskHereMixInBands,      // a hard edge whose mask cannot be banded (one row block): mixed in bands
+    MaskAndMixInBands,       // a hard edge: each band writes its mask rows and mixes what they weigh, one pass
+    MaskInBandsFeatherHere,  // a soft edge: the mask in bands, then its feather, which needs it whole, and the mix
+};
+
+PassLayout LayoutOf(const FrameWork& work) {
+    const bool bandable = work.prepared.kernel.writeRows != nullptr && RowBlocksOf(work) > 1;
+    const bool soft = work.radius > 0;
+    if (work.bands <= 1) return PassLayout::OneThread;
+    if (!bandable) return soft ? PassLayout::OneThread : PassLayout::MaskHereMixInBands;
+    return soft ? PassLayout::MaskInBandsFeatherHere : PassLayout::MaskAndMixInBands;
+}
+
+void DrawFrame(FrameWork& work) {
+    switch (LayoutOf(work)) {
+    case PassLayout::OneThread:
+        WriteMaskHere(work);
+        FeatherHere(work);
+        MixHere(work);
+        return;
+    case PassLayout::MaskHereMixInBands:
+        WriteMaskHere(work);
+        MixInBands(work);
+        return;
+    case PassLayout::MaskAndMixInBands:
+        WriteMaskInBands(work, &work.mix);
+        return;
+    case PassLayout::MaskInBandsFeatherHere:
+        WriteMaskInBands(work, nullptr);
+        FeatherHere(work);
+        MixHere(work);
+        return;
     }
-    MaskBandJob job{&prepared, mask, request.height, mix};
-    mlt_slices_run_normal(std::min(bands, blocks), WriteOneMaskBand, &job);
-    return mix != nullptr;
 }
 
 // Mixes the incoming image into the outgoing one; false when a buffer
@@ -188,7 +197,6 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     if (mask.data == nullptr) return false;
     // Asking for the pool's size starts the pool: only when it is wanted.
     const std::int32_t poolSize = settings.threads == 0 ? mlt_slices_count_normal() : 1;
-    const std::int32_t bands = BandCountOf(settings.threads, poolSize, height);
     const std::int32_t radius = FeatherRadius(settings.softEdge, width, height);
     PoolBlock scratch(radius > 0 ? pixels : 0);
     if (radius > 0 && !scratch.data) return false;
@@ -198,72 +206,117 @@ bool DrawReveal(const RevealSettings& settings, std::uint8_t* outgoing, const st
     if (!tiles.data) return false;
     const MaskCoverage coverage{tiles.bytes(), TilesCovering(width)};
 
-    BandJob job{{outgoing, incoming, mask.bytes(), width, height, 0, height, coverage},
-                format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band};
-    const MaskRequest request{width, height, progress, settings.centreX, settings.centreY, settings.reverse};
-    // In bands, a hard edge is mixed by the mask's own bands; a soft edge
-    // needs the whole mask first, for the feather.
-    if (WriteFrameMask(MaskKernelOf(settings.renderer, Evaluation::Fast), request, coverage, bands, mask.bytes(),
-                       radius > 0 ? nullptr : &job))
-        return true;
-    // The mask's rows are bottom-up; a box average does not mind.
-    if (radius > 0) FeatherCoveredMask(mask.bytes(), scratch.bytes(), width, height, radius, coverage);
-    if (bands == 1 || radius > 0) {
-        job.mix(job.frame);
-    } else {
-        mlt_slices_run_normal(bands, MixOneBand, &job);
-    }
+    const MaskKernel& kernel = MaskKernelOf(settings.renderer, Evaluation::Fast);
+    const MaskRequest request{width, height, progress, settings.centreX, settings.centreY, settings.closing};
+    FrameWork work{PrepareMask(kernel, request, BinCurvesOf(kernel.renderer)),
+                   {{outgoing, incoming, mask.bytes(), width, height, 0, height, coverage},
+                    format == mlt_image_rgba ? MixRgbaBand : MixYuv422Band},
+                   mask.bytes(),
+                   scratch.bytes(),
+                   radius,
+                   BandCountOf(settings.threads, poolSize, height)};
+    work.prepared.coverage = coverage;
+    DrawFrame(work);
     return true;
 }
 
-int GetRevealImage(mlt_frame outgoingFrame, std::uint8_t** image, mlt_image_format* format, int* width,
-                   int* height, int writable) {
+// A frame the transition leaves as the a frame's image says why in MLT's
+// log, once a reason for each transition, not at every frame.
+enum class LeftAlone : int { Format = 1, TooLarge = 2, NoSecondImage = 4, UnlikeSecondImage = 8 };
+
+void SayLeftAlone(mlt_transition transition, LeftAlone reason, const char* why, int width, int height) {
+    mlt_properties properties = MLT_TRANSITION_PROPERTIES(transition);
+    mlt_service_lock(MLT_TRANSITION_SERVICE(transition));
+    const int said = mlt_properties_get_int(properties, "_left_alone_said");
+    mlt_properties_set_int(properties, "_left_alone_said", said | int(reason));
+    mlt_service_unlock(MLT_TRANSITION_SERVICE(transition));
+    if (said & int(reason)) return;
+    mlt_log_warning(MLT_TRANSITION_SERVICE(transition), "frame of %dx%d left as the first clip's: %s\n", width, height,
+                    why);
+}
+
+// The other frame's image in the a frame's format and size, or null (and
+// why, in MLT's log): a frame without an image of its own (MLT stands in a
+// test image for a clip that is not there), or of another kind or size.
+std::uint8_t* SecondImageLike(mlt_transition transition, mlt_frame frame, mlt_image_format format, int width,
+                              int height, int writable) {
+    std::uint8_t* image = nullptr;
+    mlt_image_format imageFormat = format;
+    int imageWidth = width, imageHeight = height;
+    if (frame == nullptr ||
+        mlt_frame_get_image(frame, &image, &imageFormat, &imageWidth, &imageHeight, writable) != 0 ||
+        image == nullptr || mlt_properties_get_int(MLT_FRAME_PROPERTIES(frame), "test_image") != 0) {
+        SayLeftAlone(transition, LeftAlone::NoSecondImage, "the second clip has no image", width, height);
+        return nullptr;
+    }
+    if (imageFormat != format || imageWidth != width || imageHeight != height) {
+        SayLeftAlone(transition, LeftAlone::UnlikeSecondImage, "the second clip's image is of another format or size",
+                     width, height);
+        return nullptr;
+    }
+    return image;
+}
+
+void Draw(mlt_transition transition, const RevealSettings& settings, std::uint8_t* outgoing,
+          const std::uint8_t* incoming, mlt_image_format format, int width, int height) {
+    try {
+        if (DrawReveal(settings, outgoing, incoming, format, width, height)) return;
+    } catch (const std::bad_alloc&) {
+    }
+    mlt_log_error(MLT_TRANSITION_SERVICE(transition), "no memory for the mask of %dx%d\n", width, height);
+}
+
+// The a frame's image is the output. When the b frame is the outgoing clip
+// (reverse, or a Kdenlive mix whose clips say so), the mix is drawn into the
+// b frame's image and copied over: the bytes of the same mix with the
+// frames exchanged.
+int GetRevealImage(mlt_frame aFrame, std::uint8_t** image, mlt_image_format* format, int* width, int* height,
+                   int writable) {
     (void)writable;
-    mlt_frame incomingFrame = mlt_frame_pop_frame(outgoingFrame);
-    mlt_transition transition = static_cast<mlt_transition>(mlt_frame_pop_service(outgoingFrame));
+    mlt_frame bFrame = mlt_frame_pop_frame(aFrame);
+    mlt_transition transition = static_cast<mlt_transition>(mlt_frame_pop_service(aFrame));
 
     // RGBA when the consumer asks for it, otherwise MLT's native 4:2:2.
     if (*format != mlt_image_rgba) *format = mlt_image_yuv422;
-    int error = mlt_frame_get_image(outgoingFrame, image, format, width, height, 1);
+    int error = mlt_frame_get_image(aFrame, image, format, width, height, 1);
     if (error != 0 || *image == nullptr) return error;
-    if ((*format != mlt_image_rgba && *format != mlt_image_yuv422) || *width <= 0 || *height <= 0 ||
-        *width > kLargestSide || *height > kLargestSide)
+    if (*format != mlt_image_rgba && *format != mlt_image_yuv422) {
+        SayLeftAlone(transition, LeftAlone::Format, "the image is neither rgba nor yuv422", *width, *height);
         return 0;
+    }
+    if (*width <= 0 || *height <= 0 || *width > kLargestSide || *height > kLargestSide) {
+        SayLeftAlone(transition, LeftAlone::TooLarge, "no side may be above 32768 pixels", *width, *height);
+        return 0;
+    }
 
     // The numbers are parsed and computed under the frame's floating-point
     // state too: the caller's rounding would move a centre or a progress.
     mlt_service_lock(MLT_TRANSITION_SERVICE(transition));
     const RevealSettings settings = [&] {
         [[maybe_unused]] const FloatingPointStateScope floatingPointState;
-        return ReadSettings(transition, outgoingFrame);
+        return ReadSettings(transition, aFrame);
     }();
+    const bool outgoingIsB = bFrame != nullptr && OutgoingIsB(transition, aFrame, bFrame);
     mlt_service_unlock(MLT_TRANSITION_SERVICE(transition));
-    if (float(settings.progress) == 0.0f || incomingFrame == nullptr) return 0;
+    const bool atStart = float(settings.progress) == 0.0f;
+    if (atStart && !outgoingIsB) return 0;
 
-    // Without an incoming image of the same kind and size the outgoing
-    // frame stays as it is; so too when MLT stood in a test image for a
-    // clip that is not there.
-    std::uint8_t* incoming = nullptr;
-    mlt_image_format incomingFormat = *format;
-    int incomingWidth = *width, incomingHeight = *height;
-    if (mlt_frame_get_image(incomingFrame, &incoming, &incomingFormat, &incomingWidth, &incomingHeight, 0) != 0 ||
-        incoming == nullptr || incomingFormat != *format || incomingWidth != *width || incomingHeight != *height ||
-        mlt_properties_get_int(MLT_FRAME_PROPERTIES(incomingFrame), "test_image") != 0)
+    std::uint8_t* b = SecondImageLike(transition, bFrame, *format, *width, *height, outgoingIsB ? 1 : 0);
+    if (b == nullptr) return 0;
+    if (!outgoingIsB) {
+        Draw(transition, settings, *image, b, *format, *width, *height);
         return 0;
-    try {
-        if (!DrawReveal(settings, *image, incoming, *format, *width, *height))
-            mlt_log_error(MLT_TRANSITION_SERVICE(transition), "no memory for the mask of %dx%d\n", *width, *height);
-    } catch (const std::bad_alloc&) {
-        mlt_log_error(MLT_TRANSITION_SERVICE(transition), "no memory for the mask of %dx%d\n", *width, *height);
     }
+    if (!atStart) Draw(transition, settings, b, *image, *format, *width, *height);
+    std::memcpy(*image, b, std::size_t(*width) * std::size_t(*height) * (*format == mlt_image_rgba ? 4u : 2u));
     return 0;
 }
 
-mlt_frame ProcessReveal(mlt_transition transition, mlt_frame outgoingFrame, mlt_frame incomingFrame) {
-    mlt_frame_push_service(outgoingFrame, transition);
-    mlt_frame_push_frame(outgoingFrame, incomingFrame);
-    mlt_frame_push_get_image(outgoingFrame, GetRevealImage);
-    return outgoingFrame;
+mlt_frame ProcessReveal(mlt_transition transition, mlt_frame aFrame, mlt_frame bFrame) {
+    mlt_frame_push_service(aFrame, transition);
+    mlt_frame_push_frame(aFrame, bFrame);
+    mlt_frame_push_get_image(aFrame, GetRevealImage);
+    return aFrame;
 }
 
 }  // namespace
@@ -278,11 +331,8 @@ extern "C" mlt_transition RevealTransitionInit(mlt_profile profile, mlt_service_
     if (transition == nullptr) return nullptr;
     transition->process = ProcessReveal;
     mlt_properties properties = MLT_TRANSITION_PROPERTIES(transition);
-    mlt_properties_set_double(properties, "centre_x", 0.5);
-    mlt_properties_set_double(properties, "centre_y", 0.5);
-    mlt_properties_set_int(properties, "reverse", 0);
-    mlt_properties_set_double(properties, "soft_edge", 0.0);
-    mlt_properties_set(properties, "renderer", "auto");
+    for (const PropertyRow& row : kRevealProperties)
+        if (row.setByConstructor) mlt_properties_set(properties, row.name, row.byDefault);
     // The tractor hands over the b frame's audio untouched.
     mlt_properties_set_int(properties, "_transition_type", 1);
     return transition;

@@ -1,4 +1,5 @@
-# cmake -DBUILD_DIR=... -DPREFIX=... [-DKDENLIVE_DESCRIPTOR=PATH] -P check_install.cmake
+# cmake -DBUILD_DIR=... -DPREFIX=... [-DKDENLIVE_DESCRIPTOR=PATH -DKDENLIVE_HIDDEN_DESCRIPTOR=PATH]
+#     -P check_install.cmake
 # Installs the build into PREFIX and checks that the frei0r module, and the
 # MLT service's Kdenlive descriptor where the service is built, are where
 # MLT, GStreamer and Kdenlive look under it, and nothing else is.
@@ -17,7 +18,8 @@ foreach(component ${components})
     message(FATAL_ERROR "cmake --install --component ${component} failed:\n${output}")
   endif()
 endforeach()
-set(expected lib/frei0r-1/reveal.so ${KDENLIVE_DESCRIPTOR})
+set(expected lib/frei0r-1/reveal.so ${KDENLIVE_DESCRIPTOR} ${KDENLIVE_HIDDEN_DESCRIPTOR})
+list(SORT expected)
 foreach(installed ${expected})
   if(NOT EXISTS ${PREFIX}/${installed})
     message(FATAL_ERROR "not installed: ${installed}\n${output}")

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Debian's Kdenlive 22.12 under Xvfb, used as a user uses it: two clips on
-two tracks that overlap, the Reveal composition dragged from the Compositions
-list onto the upper clip, nothing else touched, the project saved. Then melt
-renders the project Kdenlive saved and the frames are checked: the first of
-the composition is the outgoing clip, the last the incoming one, and the
-opening grows in between. Kdenlive's own terminal output must show that it
-read the descriptor as written.
+"""Debian's Kdenlive 22.12 under Xvfb, used as a user uses it, in two
+sessions. First two clips on two tracks that overlap, the Reveal composition
+dragged from the Compositions list onto the upper clip, nothing else
+touched, the project saved. Then four clips on one track with three
+same-track mixes, made as a user makes them: Reveal dropped onto the first
+and the third cut, and a Mix Clips (U) at the second switched to Reveal in
+the mix's panel; Kdenlive puts the incoming clip of that second mix on the
+track's first playlist, the a input, and writes nothing that says so. melt renders each project Kdenlive
+saved and the frames are checked: the first of each composition or mix is
+the outgoing clip, the last the incoming one, and the opening grows in
+between; the project monitor shows the same. Kdenlive's own terminal
+output must show that it read the descriptor as written.
 
     kdenlive_drop_test.py --data-dir DIR --descriptor FILE --service SERVICE --work DIR
         --system-mlt-modules DIR --system-mlt-data DIR
-        [--mlt-module FILE --mlt-module-data DIR] [--env NAME=VALUE ...]
+        [--mlt-module FILE --mlt-module-data DIR] [--env NAME=VALUE ...] [--parts composition,mixes]
 
 --data-dir is put first on XDG_DATA_DIRS (it holds kdenlive/transitions/).
 Kdenlive and melt get a private MLT repository: the system's modules, with
@@ -42,6 +47,10 @@ INCOMING_START = 50
 COMPOSITION_FRAMES = 3 * FRAMES_PER_SECOND
 OUTGOING_RGB = (255, 0, 0)
 INCOMING_RGB = (0, 0, 255)
+# The track of mixes: four stills of Kdenlive's default image length, one
+# after another on V1 from frame 0.
+STILLS = (("red", (255, 0, 0)), ("blue", (0, 0, 255)), ("lime", (0, 255, 0)), ("yellow", (255, 255, 0)))
+STILL_FRAMES = 5 * FRAMES_PER_SECOND
 
 # Where Kdenlive 22.12 puts things in a fresh 1600 x 1000 window (no saved
 # layout: the test gives it an empty configuration).
@@ -56,6 +65,14 @@ FIRST_COMPOSITION = (60, 100)
 LIST_ROW_HEIGHT = 17
 COMPOSITION_ROW = 648                # y of a composition on V2
 COMPOSITION_STACK_TAB = (1094, 786)
+MIX_COMPOSITION_LIST = (1051, 503)   # the list at the top of a mix's panel
+MIX_ROW = 715                        # y of a mix drawn on V1
+MIX_GRIP = 5                         # a mix is picked this far right of its cut, clear of its resize grips
+DROP_ROW = 680                       # the upper half of V1, where a drop onto a cut makes a mix
+# Dropped a little left of a cut, 22.12 makes the mix at the end of the clip
+# right of the cut when that end has a neighbour and no mix yet, else at that
+# clip's start: the mixes are dropped from the last cut to the first.
+DROP_BEFORE_CUT = 45
 PROJECT_MONITOR = (890, 90, 1330, 335)  # the picture inside the project monitor
 
 RENDER_WIDTH, RENDER_HEIGHT = 320, 180
@@ -63,7 +80,7 @@ RENDER_MARGIN = 16
 STEP_SECONDS = 60
 # Below ctest's timeout, so that Kdenlive and Xvfb, which run in sessions of
 # their own, are always stopped by this script.
-RUN_SECONDS = 240
+RUN_SECONDS = 480
 TOOLS = ("kdenlive", "Xvfb", "xdotool", "import", "dbus-run-session", "gdbus", "melt", "ffmpeg")
 SKIPPED = 77
 
@@ -93,8 +110,9 @@ def wait_for(what, predicate, seconds):
 class Session:
     """One Xvfb display, one D-Bus session bus and one Kdenlive on them."""
 
-    def __init__(self, work, data_dir, extra_env):
+    def __init__(self, work, data_dir, extra_env, label):
         self.work = work
+        self.label = label
         self.shots = 0
         # A home of its own, on a short path: KIO's sockets go in the
         # runtime folder, and a socket's path has at most 107 bytes.
@@ -121,7 +139,7 @@ class Session:
         self.env.update(extra_env)
         self.xvfb = None
         self.kdenlive = None
-        self.stderr_path = os.path.join(work, "kdenlive-stderr.txt")
+        self.stderr_path = os.path.join(work, f"kdenlive-stderr-{label}.txt")
 
     def start(self):
         read_end, write_end = os.pipe()
@@ -136,7 +154,7 @@ class Session:
             raise Failure("Xvfb did not start")
         self.env["DISPLAY"] = ":" + display
         log(f"Xvfb on :{display}")
-        bus_file = os.path.join(self.work, "bus-address")
+        bus_file = os.path.join(self.work, f"bus-address-{self.label}")
         if os.path.exists(bus_file):
             os.remove(bus_file)
         with open(self.stderr_path, "w") as stderr:
@@ -220,7 +238,7 @@ class Session:
     def screenshot(self, label):
         """Saves a PNG for people and returns the screen as rows of RGB bytes."""
         self.shots += 1
-        png = os.path.join(self.work, f"shot-{self.shots:02d}-{label}.png")
+        png = os.path.join(self.work, f"shot-{self.label}-{self.shots:02d}-{label}.png")
         raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
                              env=self.env, capture_output=True, timeout=30, check=True).stdout
         write_png(png, raw, SCREEN_WIDTH, SCREEN_HEIGHT)
@@ -347,6 +365,11 @@ def build_project(session, outgoing, incoming, project, failures):
     seek(session, INCOMING_START + COMPOSITION_FRAMES // 2)
     monitor = session.screenshot("monitor-middle")
 
+    save_project_as(session, project)
+    return monitor
+
+
+def save_project_as(session, project):
     session.keys("ctrl+shift+s")
     time.sleep(2)
     session.screenshot("save-dialog")
@@ -356,10 +379,123 @@ def build_project(session, outgoing, incoming, project, failures):
     wait_for("the saved project", lambda: os.path.exists(project), 30)
     time.sleep(2)
     session.screenshot("saved")
-    return monitor
 
 
-def monitor_shares(screen):
+def make_still(path, colour):
+    run(["ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i", f"color=c={colour}:size=640x360",
+         "-frames:v", "1", path])
+
+
+def drop_reveal_before(session, cut):
+    """Drags Reveal from the Compositions list onto the upper half of V1
+    just left of the cut at x = cut."""
+    session.click(COMPOSITIONS_TAB)
+    session.click(COMPOSITIONS_SEARCH)
+    session.keys("ctrl+a")
+    session.type("Reveal")
+    time.sleep(1)
+    session.drag(FIRST_COMPOSITION, (cut - DROP_BEFORE_CUT, DROP_ROW))
+
+
+def mix_clips_before(session, cut):
+    """Mix Clips (U) with the clip left of the cut at x = cut selected, the
+    pointer near its end."""
+    top, bottom = TRACK_ROWS["V1"]
+    session.click((cut - 12, (top + bottom) // 2 - 2))
+    session.keys("u")
+    time.sleep(1.5)
+
+
+def switch_mix_to_reveal(session, cut):
+    """Selects the mix at x = cut and chooses Reveal in the list at the top
+    of its panel. After a drop the first click in the timeline only gives it
+    the focus: an empty place on V2 takes that one."""
+    top, bottom = TRACK_ROWS["V2"]
+    session.click((cut, (top + bottom) // 2))
+    session.click((cut + MIX_GRIP, MIX_ROW))
+    session.click(COMPOSITION_STACK_TAB)
+    session.click(MIX_COMPOSITION_LIST)
+    session.screenshot("mix-list")
+    session.type("Reveal")
+    session.keys("Return")
+    time.sleep(1.5)
+
+
+def build_mixes(session, stills, project):
+    """Four stills one after another on V1, three mixes made as a user makes
+    them, and the project saved. The mix at the second cut is a Mix Clips
+    (a Dissolve) switched to Reveal in its panel last of all: Kdenlive puts
+    its incoming clip on the track's first playlist, the a input, and writes
+    nothing that says so when a mix is switched to Reveal."""
+    for count, still in enumerate(stills, start=1):
+        session.add_project_clip(still, count)
+    for index, still in enumerate(stills):
+        seek(session, index * STILL_FRAMES)
+        session.main_window("addTimelineClip", still)
+        time.sleep(2)
+    for zoom in ("slotZoomIn", "slotZoomIn", "slotZoomOut"):
+        session.main_window(zoom, "false")
+        time.sleep(0.3)
+    screen = session.screenshot("four-stills")
+    spans = [clip_span(screen, "V1", rgb) for _, rgb in STILLS]
+    if not all(spans):
+        raise Failure(f"the stills are not where they should be on V1: {spans}")
+    cuts = [(spans[k][1] + spans[k + 1][0]) // 2 for k in range(len(spans) - 1)]
+    drop_reveal_before(session, cuts[2])
+    session.screenshot("third-mix-dropped")
+    mix_clips_before(session, cuts[1])
+    session.screenshot("second-mix-made")
+    drop_reveal_before(session, cuts[0])
+    session.screenshot("first-mix-dropped")
+    switch_mix_to_reveal(session, cuts[1])
+    session.screenshot("second-mix-switched")
+    save_project_as(session, project)
+
+
+def saved_mixes(project, service):
+    """The same-track mixes of that service, by their in point: in, out,
+    properties."""
+    root = ElementTree.parse(project).getroot()
+    found = []
+    for transition in root.iter("transition"):
+        properties = {p.get("name"): (p.text or "") for p in transition.findall("property")}
+        if properties.get("mlt_service") == service and "kdenlive:mixcut" in properties:
+            found.append((clock_to_frame(transition.get("in")), clock_to_frame(transition.get("out")), properties))
+    return sorted(found, key=lambda mix: mix[0])
+
+
+def check_mixes(session, project, service, failures):
+    """Each mix between stills k and k + 1, in the project monitor and in
+    melt's render of the saved project."""
+    mixes = saved_mixes(project, service)
+    if len(mixes) != len(STILLS) - 1:
+        raise Failure(f"the saved project holds {len(mixes)} mixes of {service}, not {len(STILLS) - 1}")
+    for index, (first, last, properties) in enumerate(mixes):
+        (outgoing_name, outgoing_rgb), (incoming_name, incoming_rgb) = STILLS[index], STILLS[index + 1]
+        what = f"mix {index + 1} ({outgoing_name} to {incoming_name})"
+        log(f"{what} from frame {first} to {last}: {properties}")
+        cut = (index + 1) * STILL_FRAMES
+        if not first < cut <= last:
+            failures.append(f"{what} runs from {first} to {last}, not across the cut at {cut}")
+        # A quarter of the way the incoming clip shows through a small shape;
+        # three quarters of the way through a larger one.
+        opened = []
+        for share in (0.25, 0.75):
+            seek(session, first + round((last - first) * share))
+            shares = monitor_shares(session.screenshot(f"mix-{index + 1}-monitor-{share}"), outgoing_rgb,
+                                    incoming_rgb)
+            log(f"{what}, {share:.0%} of the way, project monitor: {shares[0]:.0%} {outgoing_name}, "
+                f"{shares[1]:.0%} {incoming_name}")
+            opened.append(shares)
+        (quarter_out, quarter_in), (late_out, late_in) = opened
+        if not (quarter_out > quarter_in > 0.002 and late_in > quarter_in and late_out > 0.02):
+            failures.append(f"{what}: the project monitor does not open from {outgoing_name} to {incoming_name} "
+                            f"({quarter_in:.0%} then {late_in:.0%} {incoming_name})")
+        frames = render(session, project, first, last, os.path.join(session.work, f"mix-{index + 1}.rgb"))
+        check_frames(frames, last - first + 1, failures, what, outgoing_rgb, incoming_rgb)
+
+
+def monitor_shares(screen, outgoing_rgb=OUTGOING_RGB, incoming_rgb=INCOMING_RGB):
     """The shares of the project monitor's picture in each clip's colour."""
     left, top, right, bottom = PROJECT_MONITOR
     total = outgoing = incoming = 0
@@ -367,8 +503,8 @@ def monitor_shares(screen):
         for x in range(left, right, 2):
             rgb = pixel(screen, x, y)
             total += 1
-            outgoing += close_to(rgb, OUTGOING_RGB, 60)
-            incoming += close_to(rgb, INCOMING_RGB, 60)
+            outgoing += close_to(rgb, outgoing_rgb, 60)
+            incoming += close_to(rgb, incoming_rgb, 60)
     return outgoing / total, incoming / total
 
 
@@ -427,7 +563,7 @@ def render(session, project, first, last, out):
     return [data[at:at + size] for at in range(0, len(data) - size + 1, size)]
 
 
-def colour_counts(frame):
+def colour_counts(frame, outgoing_rgb, incoming_rgb):
     """Pixels of each clip's colour, away from the columns at either side
     that scaling the 16:9 project down leaves black."""
     outgoing = incoming = 0
@@ -435,31 +571,32 @@ def colour_counts(frame):
         for x in range(RENDER_MARGIN, RENDER_WIDTH - RENDER_MARGIN):
             at = (y * RENDER_WIDTH + x) * 3
             rgb = frame[at:at + 3]
-            outgoing += close_to(rgb, OUTGOING_RGB, 60)
-            incoming += close_to(rgb, INCOMING_RGB, 60)
+            outgoing += close_to(rgb, outgoing_rgb, 60)
+            incoming += close_to(rgb, incoming_rgb, 60)
     return outgoing, incoming
 
 
-def check_frames(frames, expected, failures):
+def check_frames(frames, expected, failures, what="the composition", outgoing_rgb=OUTGOING_RGB,
+                 incoming_rgb=INCOMING_RGB):
     if len(frames) != expected:
-        failures.append(f"melt rendered {len(frames)} frames of the composition, not {expected}")
+        failures.append(f"melt rendered {len(frames)} frames of {what}, not {expected}")
         if len(frames) < 3:
             return
     pixels = (RENDER_WIDTH - 2 * RENDER_MARGIN) * RENDER_HEIGHT
-    counts = [colour_counts(frame) for frame in frames]
+    counts = [colour_counts(frame, outgoing_rgb, incoming_rgb) for frame in frames]
     opened = [incoming for _, incoming in counts]
-    log("incoming pixels by frame: " + " ".join(str(n) for n in opened))
+    log(f"incoming pixels by frame of {what}: " + " ".join(str(n) for n in opened))
     if counts[0][0] < 0.99 * pixels:
-        failures.append(f"the first frame is not the outgoing clip ({counts[0][0]} of {pixels} pixels)")
+        failures.append(f"the first frame of {what} is not the outgoing clip ({counts[0][0]} of {pixels} pixels)")
     if counts[-1][1] < 0.99 * pixels:
-        failures.append(f"the last frame is not the incoming clip ({counts[-1][1]} of {pixels} pixels)")
+        failures.append(f"the last frame of {what} is not the incoming clip ({counts[-1][1]} of {pixels} pixels)")
     middle = opened[len(opened) // 2]
     if not 0.02 * pixels < middle < 0.98 * pixels:
-        failures.append(f"the middle frame is not part way open ({middle} of {pixels} pixels incoming)")
+        failures.append(f"the middle frame of {what} is not part way open ({middle} of {pixels} pixels incoming)")
     # Scaling down smears the outline by a pixel or so: a little slack.
     shrinks = [k for k in range(1, len(opened)) if opened[k] + pixels // 500 < opened[k - 1]]
     if shrinks:
-        failures.append(f"the opening shrinks at frames {shrinks} of the composition")
+        failures.append(f"the opening of {what} shrinks at frames {shrinks}")
 
 
 def build_mlt_tree(root, system_modules, system_data, module, data):
@@ -492,6 +629,8 @@ def main():
     parser.add_argument("--mlt-module", help="this build's MLT module, with --mlt-module-data")
     parser.add_argument("--mlt-module-data", help="this build's metadata folder of the module")
     parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for Kdenlive and melt")
+    parser.add_argument("--parts", default="composition,mixes",
+                        help="which sessions to run: composition (between two tracks), mixes (on one track)")
     arguments = parser.parse_args()
     missing = [tool for tool in TOOLS if not shutil.which(tool)]
     if missing:
@@ -500,7 +639,7 @@ def main():
     work = os.path.abspath(arguments.work)
     os.makedirs(work, exist_ok=True)
     for old in os.listdir(work):
-        if old.startswith("shot-") or old.endswith((".kdenlive", ".mp4", ".rgb")):
+        if old.startswith("shot-") or old.endswith((".kdenlive", ".mp4", ".rgb", ".png")):
             os.remove(os.path.join(work, old))
     extra_env = build_mlt_tree(os.path.join(work, "mlt"), arguments.system_mlt_modules, arguments.system_mlt_data,
                                arguments.mlt_module, arguments.mlt_module_data)
@@ -512,20 +651,15 @@ def main():
     project = os.path.join(work, "dropped.kdenlive")
 
     failures = []
-    session = Session(work, os.path.abspath(arguments.data_dir), extra_env)
+    data_dir = os.path.abspath(arguments.data_dir)
+    declared = declared_parameters(arguments.descriptor)
 
-    def out_of_time(signal_number, frame):
-        raise Failure(f"the run took longer than {RUN_SECONDS} s")
-
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.signal(signal.SIGTERM, out_of_time)
-    signal.alarm(RUN_SECONDS)
-    try:
-        session.start()
+    def composition_between_tracks(session):
+        project = os.path.join(work, "dropped.kdenlive")
         monitor = build_project(session, outgoing, incoming, project, failures)
         session.stop_kdenlive()
-        check_descriptor_reading(open(session.stderr_path, errors="replace").read(), arguments.service,
-                                 declared_parameters(arguments.descriptor), failures)
+        check_descriptor_reading(open(session.stderr_path, errors="replace").read(), arguments.service, declared,
+                                 failures)
         outgoing_share, incoming_share = monitor_shares(monitor)
         log(f"project monitor in the middle: {outgoing_share:.0%} outgoing, {incoming_share:.0%} incoming")
         if outgoing_share < 0.02 or incoming_share < 0.02:
@@ -535,17 +669,47 @@ def main():
         log(f"composition from frame {first} to {last}: {properties}")
         frames = render(session, project, first, last, os.path.join(work, "composition.rgb"))
         check_frames(frames, last - first + 1, failures)
+
+    def mixes_on_one_track(session):
+        stills = []
+        for name, _ in STILLS:
+            stills.append(os.path.join(work, f"{name}.png"))
+            make_still(stills[-1], name)
+        project = os.path.join(work, "mixes.kdenlive")
+        build_mixes(session, stills, project)
+        check_mixes(session, project, arguments.service, failures)
+        session.stop_kdenlive()
+        check_descriptor_reading(open(session.stderr_path, errors="replace").read(), arguments.service, declared,
+                                 failures)
+
+    def out_of_time(signal_number, frame):
+        raise Failure(f"the run took longer than {RUN_SECONDS} s")
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, out_of_time)
+    signal.alarm(RUN_SECONDS)
+    try:
+        for label, part in (("composition", composition_between_tracks), ("mixes", mixes_on_one_track)):
+            if label not in arguments.parts.split(","):
+                continue
+            session = Session(work, data_dir, extra_env, label)
+            try:
+                session.start()
+                part(session)
+            except Failure as failure:
+                failures.append(str(failure))
+            finally:
+                session.stop()
     except Failure as failure:
         failures.append(str(failure))
     finally:
         signal.alarm(0)
         signal.signal(signal.SIGTERM, signal.SIG_IGN)
-        session.stop()
     for failure in failures:
         print("FAIL: " + failure, file=sys.stderr)
     if failures:
         return 1
-    log("Kdenlive read the descriptor cleanly; the dropped composition opens over its whole length")
+    log("Kdenlive read the descriptor cleanly; the dropped composition and each mix open over their whole length")
     return 0
 
 

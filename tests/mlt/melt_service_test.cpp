@@ -199,7 +199,8 @@ TEST(InstalledService, MeltFindsItAndDescribesEveryProperty) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream file(query);
     const std::string text{std::istreambuf_iterator<char>(file), {}};
-    for (const char* property : {"progress", "centre_x", "centre_y", "reverse", "soft_edge", "renderer", "threads"})
+    for (const char* property :
+         {"progress", "centre_x", "centre_y", "reverse", "closing", "soft_edge", "renderer", "threads"})
         EXPECT_NE(text.find(std::string("identifier: ") + property), std::string::npos) << property << " in\n" << text;
     const std::string compare = "cmp -s '" + installed.string() + "' '" + std::string(REVEAL_MLT_MODULE) + "'";
     EXPECT_EQ(std::system(compare.c_str()), 0) << installed << " is not this build's: install it again";

@@ -22,13 +22,13 @@ struct MixCase {
     mlt_image_format format;
     int width, height;
     float progress, centreX, centreY;
-    bool reverse;
+    bool closing;
     double softEdge;
 };
 
 std::ostream& operator<<(std::ostream& out, const MixCase& c) {
     return out << FormatName(c.format) << " " << c.width << "x" << c.height << " progress " << c.progress
-               << " centre " << c.centreX << "," << c.centreY << (c.reverse ? " reverse" : "") << " soft edge "
+               << " centre " << c.centreX << "," << c.centreY << (c.closing ? " closing" : "") << " soft edge "
                << c.softEdge;
 }
 
@@ -43,7 +43,7 @@ TEST_P(Mix, EveryByteIsTheMaskedMixOfTheTwoFrames) {
     service.Set("progress", std::to_string(c.progress));
     service.Set("centre_x", std::to_string(c.centreX));
     service.Set("centre_y", std::to_string(c.centreY));
-    service.Set("reverse", c.reverse ? "1" : "0");
+    service.Set("closing", c.closing ? "1" : "0");
     service.Set("soft_edge", std::to_string(c.softEdge));
     const Picture a = CodedPicture(c.format, c.width, c.height, 1);
     const Picture b = CodedPicture(c.format, c.width, c.height, 2);
@@ -51,7 +51,7 @@ TEST_P(Mix, EveryByteIsTheMaskedMixOfTheTwoFrames) {
     const float progress = float(std::stod(std::to_string(c.progress)));
     const std::vector<std::uint8_t> weights =
         TopDownMask(c.width, c.height, progress, float(std::stod(std::to_string(c.centreX))),
-                    float(std::stod(std::to_string(c.centreY))), c.reverse, std::stod(std::to_string(c.softEdge)));
+                    float(std::stod(std::to_string(c.centreY))), c.closing, std::stod(std::to_string(c.softEdge)));
     EXPECT_TRUE(got.bytes == ExpectedMix(a, b, weights).bytes);
 }
 
@@ -67,6 +67,9 @@ std::vector<MixCase> MixCases() {
             cases.push_back({format, size.first, size.second, 0.65f, 0.2f, 0.8f, true, 0.0});
             cases.push_back({format, size.first, size.second, 0.45f, 0.6f, 0.4f, false, 0.05});
             cases.push_back({format, size.first, size.second, 0.8f, 0.3f, 0.7f, true, 0.3});
+            // Wide soft edges, whose box reaches across most of the picture.
+            cases.push_back({format, size.first, size.second, 0.55f, 0.4f, 0.6f, false, 0.75});
+            cases.push_back({format, size.first, size.second, 0.35f, 0.7f, 0.25f, true, 1.0});
         }
     }
     return cases;
@@ -214,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         // the soft edge: held to 0 ... 1; empty and NaN a hard edge.
         ValueCase{"soft_edge", "-1", "0"}, ValueCase{"soft_edge", "9", "1"}, ValueCase{"soft_edge", "nan", "0"},
         ValueCase{"soft_edge", "", "0"},
-        // reverse: any non-zero integer.
+        // closing and reverse: any non-zero integer.
+        ValueCase{"closing", "2", "1"}, ValueCase{"closing", "abc", "0"}, ValueCase{"closing", "", "0"},
         ValueCase{"reverse", "2", "1"}, ValueCase{"reverse", "abc", "0"}, ValueCase{"reverse", "", "0"},
         // the renderer: both give the same shape; unknown names are auto.
         ValueCase{"renderer", "fpu", "sse"}, ValueCase{"renderer", "gpu", "auto"},
@@ -228,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PropertyValue, EachPropertyChangesThePicture) {
     const Picture plain = RenderWith(mlt_image_rgba, "progress", nullptr);
     for (const auto& [name, value] : {std::pair{"progress", "0.3"}, std::pair{"centre_x", "0.7"},
-                                      std::pair{"centre_y", "0.2"}, std::pair{"reverse", "1"},
+                                      std::pair{"centre_y", "0.2"}, std::pair{"closing", "1"},
+                                      std::pair{"reverse", "1"},
                                       std::pair{"soft_edge", "0.3"}}) {
         EXPECT_FALSE(RenderWith(mlt_image_rgba, name, value).bytes == plain.bytes) << name << "=" << value;
     }
@@ -280,6 +285,85 @@ TEST(Threads, AnyNumberOfBandsGivesTheBytesOfOne) {
                 EXPECT_TRUE(render(threads) == one) << "threads " << threads;
         }
     }
+}
+
+// ---- Which clip goes out -------------------------------------------------
+
+// reverse makes the b frame the outgoing clip, as for MLT's luma: every
+// frame is the one the plain transition makes with the two frames
+// exchanged, from the b clip whole on the in point to the a clip whole on
+// the out point.
+TEST(Reverse, MakesTheSecondFrameTheOutgoingClip) {
+    for (mlt_image_format format : {mlt_image_rgba, mlt_image_yuv422}) {
+        for (const char* threads : {"1", "4"}) {
+            SCOPED_TRACE(std::string(FormatName(format)) + " threads " + threads);
+            const Picture a = CodedPicture(format, 97, 61, 18);
+            const Picture b = CodedPicture(format, 97, 61, 19);
+            auto render = [&](int position, const char* reverse, const Picture& first, const Picture& second) {
+                RevealService service(0, 20);
+                service.Set("centre_x", "0.35");
+                service.Set("soft_edge", "0.05");
+                service.Set("threads", threads);
+                service.Set("reverse", reverse);
+                return RenderThrough(service, position, first, &second).bytes;
+            };
+            EXPECT_TRUE(render(0, "1", a, b) == b.bytes);
+            EXPECT_TRUE(render(20, "1", a, b) == a.bytes);
+            for (int position : {1, 7, 13, 19})
+                EXPECT_TRUE(render(position, "1", a, b) == render(position, "0", b, a)) << "position " << position;
+        }
+    }
+}
+
+// A Kdenlive same-track mix (it carries kdenlive:mixcut): the frames come
+// from the clips of the track's two playlists, and the clip that started
+// first is the outgoing one whichever input it is, whatever reverse says.
+// A frame tells where its clip starts by its place in the clip's cut.
+void FromClipStartingAt(mlt_frame frame, mlt_producer clip, int position, int start) {
+    mlt_properties properties = MLT_FRAME_PROPERTIES(frame);
+    mlt_properties_set_data(properties, "_producer", clip, 0, nullptr, nullptr);
+    mlt_properties_set_position(properties, "original_position", mlt_producer_get_in(clip) + position - start);
+}
+
+TEST(KdenliveMix, TheClipThatStartedFirstGoesOut) {
+    InitialiseMlt();
+    // Producers of this test's own (MLT frees the inside of one on close,
+    // not the record).
+    mlt_producer_s earlyClip{}, lateClip{};
+    mlt_producer early = &earlyClip, late = &lateClip;
+    for (mlt_producer clip : {early, late}) {
+        mlt_producer_init(clip, nullptr);
+        mlt_properties_set_int(MLT_PRODUCER_PROPERTIES(clip), "length", 1000);
+    }
+    mlt_producer_set_in_and_out(early, 300, 700);
+    mlt_producer_set_in_and_out(late, 40, 500);
+    // The mix runs over frames 100 ... 124; the early clip began at 0, the
+    // late one begins with the mix.
+    const Picture outgoing = CodedPicture(mlt_image_yuv422, 64, 36, 20);
+    const Picture incoming = CodedPicture(mlt_image_yuv422, 64, 36, 21);
+    auto render = [&](int position, bool earlyOnA, const char* reverse, bool mix) {
+        RevealService service(100, 124);
+        if (mix) service.Set("kdenlive:mixcut", "12");
+        if (reverse) service.Set("reverse", reverse);
+        const Picture& a = earlyOnA ? outgoing : incoming;
+        const Picture& b = earlyOnA ? incoming : outgoing;
+        return RenderThrough(service, position, a, &b, [&](mlt_frame aFrame, mlt_frame bFrame) {
+            FromClipStartingAt(aFrame, earlyOnA ? early : late, position, earlyOnA ? 0 : 100);
+            FromClipStartingAt(bFrame, earlyOnA ? late : early, position, earlyOnA ? 100 : 0);
+        }).bytes;
+    };
+    for (int position : {100, 105, 112, 124}) {
+        SCOPED_TRACE("position " + std::to_string(position));
+        const std::vector<std::uint8_t> right = render(position, true, nullptr, false);
+        for (const char* reverse : {"0", "1"}) {
+            EXPECT_TRUE(render(position, true, reverse, true) == right) << "outgoing on a, reverse " << reverse;
+            EXPECT_TRUE(render(position, false, reverse, true) == right) << "outgoing on b, reverse " << reverse;
+        }
+    }
+    // Outside a mix the clips' places count for nothing.
+    EXPECT_FALSE(render(105, false, nullptr, false) == render(105, true, nullptr, false));
+    mlt_producer_close(late);
+    mlt_producer_close(early);
 }
 
 // ---- The caller's floating-point state -----------------------------------

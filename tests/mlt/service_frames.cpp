@@ -80,10 +80,12 @@ Picture CodedPicture(mlt_image_format format, int width, int height, int seed) {
     return picture;
 }
 
-Picture RenderThrough(RevealService& service, int position, const Picture& outgoing, const Picture* incoming) {
+Picture RenderThrough(RevealService& service, int position, const Picture& outgoing, const Picture* incoming,
+                      const std::function<void(mlt_frame, mlt_frame)>& prepare) {
     mlt_frame a = FrameOf(outgoing, position);
     mlt_frame b = incoming ? FrameOf(*incoming, position) : mlt_frame_init(nullptr);
     mlt_frame_set_position(b, position);
+    if (prepare) prepare(a, b);
     mlt_frame result = mlt_transition_process(service.transition, a, b);
     EXPECT_EQ(result, a);
     Picture out{outgoing.format, outgoing.width, outgoing.height, {}};
@@ -98,10 +100,10 @@ Picture RenderThrough(RevealService& service, int position, const Picture& outgo
 }
 
 std::vector<std::uint8_t> TopDownMask(int width, int height, float progress, float centreX, float centreY,
-                                      bool reverse, double softEdge, Renderer renderer) {
+                                      bool closing, double softEdge, Renderer renderer) {
     [[maybe_unused]] const FloatingPointStateScope floatingPointState;
     std::vector<std::uint8_t> mask(std::size_t(width) * height);
-    const MaskRequest request{width, height, progress, centreX, centreY, reverse};
+    const MaskRequest request{width, height, progress, centreX, centreY, closing};
     BuildMask(MaskKernelOf(renderer, Evaluation::Fast), request, mask.data());
     if (const std::int32_t radius = FeatherRadius(softEdge, width, height); radius > 0) {
         // Both passes over every pixel, with no shortcut near the outline.

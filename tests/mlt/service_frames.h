@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,15 +40,17 @@ struct Picture {
 Picture CodedPicture(mlt_image_format format, int width, int height, int seed);
 
 // The outgoing frame's image after the transition at position; without an
-// incoming picture the incoming frame carries no image at all.
-Picture RenderThrough(RevealService& service, int position, const Picture& outgoing, const Picture* incoming);
+// incoming picture the incoming frame carries no image at all. prepare, when
+// given, sees both frames (a, then b) before the transition does.
+Picture RenderThrough(RevealService& service, int position, const Picture& outgoing, const Picture* incoming,
+                      const std::function<void(mlt_frame, mlt_frame)>& prepare = {});
 
 // Pixel weights of a top-down picture from the mask library's bottom-up
 // mask: 0xFF the outgoing clip, 0x00 the incoming one; with a soft edge,
 // the box average of the whole mask. The renderer's own mask, under the
 // floating-point state the service holds.
 std::vector<std::uint8_t> TopDownMask(int width, int height, float progress, float centreX, float centreY,
-                                      bool reverse, double softEdge = 0.0, Renderer renderer = Renderer::Sse);
+                                      bool closing, double softEdge = 0.0, Renderer renderer = Renderer::Sse);
 
 // Fills the blocks that MLT's pool hands out next, of every size up to
 // 1 MB, with a pattern of no mask value: a buffer the service takes from
