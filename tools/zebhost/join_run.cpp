@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/zebhost/module/dib_frame.h"
+#include "tools/zebhost/smart_join.h"
 #include "tools/zebhost/out_of_memory.h"
 #include "tools/zebhost/module/frame_call.h"
 #include "tools/zebhost/output/output_files.h"
@@ -269,14 +270,22 @@ bool RunJoin(const HostOptions& options, const JoinPlan& plan, const EffectModul
     Clock::time_point start = Clock::now();
     const std::string& out = options.outputFile;
     const std::string temporary = TemporaryName(out);
+    SmartPlan smart;
+    std::string whole;  // why everything is encoded
+    const bool copying = plan.smart != SmartMode::Off && PlanSmartJoin(plan, &smart, &whole);
+    if (plan.smart == SmartMode::Require && (!copying || !SmartExceptions(plan, smart).empty())) {
+        *error = "--smart require: " + (copying ? SmartExceptions(plan, smart) : whole);
+        return false;
+    }
     JoinState state;
     OutputLock lock;
     // Another job's temporary file is its own: refuse, and leave it be.
     if (!LockTemporaryFile(temporary, out, &lock, error)) return false;
     CatchStopSignals();
-    bool ok = CatchOutOfMemory(plan.width, plan.height, error, [&] {
-        return JoinFrames(plan, module, out, temporary, &state, error);
-    });
+    bool ok = copying ? RunSmartJoin(plan, smart, module, out, temporary, &state.written, error)
+                      : CatchOutOfMemory(plan.width, plan.height, error, [&] {
+                            return JoinFrames(plan, module, out, temporary, &state, error);
+                        });
     EndProgressBar(&state.bar);
     for (JoinReader& reader : state.readers) CloseReader(&reader);
     // A signal seen late (or one that stopped ffmpeg first) still wins over
@@ -295,6 +304,17 @@ bool RunJoin(const HostOptions& options, const JoinPlan& plan, const EffectModul
     std::printf("joined %d frames of %dx%d at %s frames/s (%s) in %.2f s into %s\n", state.written,
                 plan.width, plan.height, plan.rateText.c_str(), JoinParts(plan).c_str(), seconds,
                 out.c_str());
-    if (options.timing) PrintJoinTiming(state.times, seconds);
+    if (copying) {
+        int encoded = 0;
+        for (const std::pair<int, int>& span : smart.spans) encoded += span.second - span.first;
+        std::printf("smart: copied %d of %d frames, encoded %d again in %zu spans around the "
+                    "transitions; the sound encoded whole, in parallel, as the crossfades need it\n",
+                    smart.copiedFrames, state.written, encoded, smart.spans.size());
+        const std::string exceptions = SmartExceptions(plan, smart);
+        if (!exceptions.empty()) std::printf("smart: encoded in full: %s\n", exceptions.c_str());
+    } else if (plan.smart != SmartMode::Off) {
+        std::printf("smart: everything encoded: %s\n", whole.c_str());
+    }
+    if (options.timing && !copying) PrintJoinTiming(state.times, seconds);
     return true;
 }
