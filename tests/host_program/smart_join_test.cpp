@@ -332,15 +332,19 @@ TEST_F(SmartJoinSound, AToneRunsOnThroughACopiedJoin) {
     ASSERT_NE(result.standardOutput.find("smart: copied"), std::string::npos) << result.standardOutput;
 
     std::string raw, errorText;
+    // As a player takes it: by the timestamps, a gap between packets being
+    // silence.
     ASSERT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-v", "error", "-i", Path("joined.mp4"), "-vn",
-                                       "-ac", "1", "-f", "f32le", "pipe:1"},
+                                       "-af", "aresample=async=1:min_hard_comp=0.001:first_pts=0", "-ac", "1",
+                                       "-f", "f32le", "pipe:1"},
                             &raw, &errorText),
               0)
         << errorText;
     std::vector<float> samples(raw.size() / sizeof(float));
     std::copy(raw.data(), raw.data() + samples.size() * sizeof(float),
               reinterpret_cast<char*>(samples.data()));
-    ASSERT_GT(samples.size(), 48000u * 5);
+    // 140 frames: 5.6 s.
+    EXPECT_NEAR(static_cast<double>(samples.size()), 5.6 * 48000, 1024);
     // Past the encoder's first and last frames, which fade in and out.
     float amplitude = 0, largestStep = 0, quietest = 1;
     const std::size_t window = 480;  // 10 ms: four and a half periods
