@@ -41,13 +41,13 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 }
 
 // 3 s of a test source at 160x90 with a tone, H.264 with IDR frames every
-// gop frames exactly (no scene cuts) and AAC, tagged BT.709 as a camera's
+// gop frames exactly (no scene cuts) and AAC at 48 kHz, tagged BT.709 as a camera's
 // (the sources tag their frames differently, and clips tagged otherwise
 // are not copied together).
 std::vector<std::string> H264(const std::string& source, int gop, std::vector<std::string> extra = {},
                               const std::string& size = "160x90", int frequency = 440) {
     return Concat(Concat({"-f", "lavfi", "-i", source + "=size=" + size + ":rate=25:duration=3", "-f",
-                          "lavfi", "-i", "sine=frequency=" + std::to_string(frequency) + ":duration=3",
+                          "lavfi", "-i", "sine=frequency=" + std::to_string(frequency) + ":duration=3:sample_rate=48000",
                           "-c:v", "libx264", "-preset", "veryfast", "-g", std::to_string(gop),
                           "-keyint_min", std::to_string(gop), "-sc_threshold", "0", "-pix_fmt",
                           "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
@@ -308,8 +308,9 @@ INSTANTIATE_TEST_SUITE_P(Clips, SmartJoin, ::testing::ValuesIn(Rows()),
 using SmartJoinSound = ZebhostTest;
 
 // One 440 Hz tone cut into two clips that overlap by the transition, so
-// that across the crossfade both carry the same samples: joined, the tone
-// must run on with no gap, click or jump. A sine of amplitude A at 440 Hz
+// that across the crossfade both carry the same samples: joined, with the
+// sound's packets copied on either side of the crossfade and the span
+// between encoded again, the tone must run on with no gap, click or jump. A sine of amplitude A at 440 Hz
 // moves at most 2 pi 440 / 48000 A from one sample to the next; a break in
 // the sound moves more.
 TEST_F(SmartJoinSound, AToneRunsOnThroughACopiedJoin) {
@@ -318,7 +319,7 @@ TEST_F(SmartJoinSound, AToneRunsOnThroughACopiedJoin) {
         ASSERT_EQ(RunFfmpegTool("ffmpeg",
                                 {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
                                  "testsrc=size=160x90:rate=25:duration=3", "-f", "lavfi", "-i",
-                                 "sine=frequency=440:duration=6,atrim=start=" + std::to_string(start) +
+                                 "sine=frequency=440:duration=6:sample_rate=48000,atrim=start=" + std::to_string(start) +
                                      ",asetpts=PTS-STARTPTS",
                                  "-t", "3", "-c:v", "libx264", "-g", "25", "-sc_threshold", "0",
                                  "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", Path(name)},
@@ -329,7 +330,8 @@ TEST_F(SmartJoinSound, AToneRunsOnThroughACopiedJoin) {
     ProgramResult result = Run({"join", Path("a.mp4"), Path("b.mp4"), "--frames", "10", "--out",
                                 Path("joined.mp4")});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    ASSERT_NE(result.standardOutput.find("smart: copied"), std::string::npos) << result.standardOutput;
+    ASSERT_NE(result.standardOutput.find("the sound copied outside the crossfades"), std::string::npos)
+        << result.standardOutput;
 
     std::string raw, errorText;
     // As a player takes it: by the timestamps, a gap between packets being
@@ -345,23 +347,32 @@ TEST_F(SmartJoinSound, AToneRunsOnThroughACopiedJoin) {
               reinterpret_cast<char*>(samples.data()));
     // 140 frames: 5.6 s.
     EXPECT_NEAR(static_cast<double>(samples.size()), 5.6 * 48000, 1024);
-    // Past the encoder's first and last frames, which fade in and out.
-    float amplitude = 0, largestStep = 0, quietest = 1;
-    const std::size_t window = 480;  // 10 ms: four and a half periods
-    for (std::size_t at = 2048; at + 2048 < samples.size(); ++at) {
-        amplitude = std::max(amplitude, std::fabs(samples[at]));
-        largestStep = std::max(largestStep, std::fabs(samples[at] - samples[at - 1]));
-        if ((at - 2048) % window == 0) {
-            float loudest = 0;
-            for (std::size_t in = at; in < at + window; ++in) loudest = std::max(loudest, std::fabs(samples[in]));
-            quietest = std::min(quietest, loudest);
+    // In each 20 ms window the sound is one 440 Hz sine, whatever its
+    // amplitude and phase (the crossfade swells it, and the incoming
+    // clip's sound may sit up to half an AAC frame off): what a least-squares
+    // fit of the sine leaves over is the coding noise, about 2 % on either
+    // road. A gap, or packets spliced a frame off, leaves 20 % and more.
+    const double step = 2 * M_PI * 440 / 48000;
+    const std::size_t window = 960;
+    double worst = 0;
+    std::size_t worstAt = 0;
+    for (std::size_t at = 2048; at + window + 2048 < samples.size(); at += window / 2) {
+        double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0, energy = 0;
+        for (std::size_t k = at; k < at + window; ++k) {
+            const double s = std::sin(step * k), c = std::cos(step * k), y = samples[k];
+            ss += s * s, cc += c * c, sc += s * c, ys += y * s, yc += y * c, energy += y * y;
         }
+        const double det = ss * cc - sc * sc;
+        const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+        double rest = 0;
+        for (std::size_t k = at; k < at + window; ++k) {
+            const double e = samples[k] - a * std::sin(step * k) - b * std::cos(step * k);
+            rest += e * e;
+        }
+        const double left = energy > 0 ? std::sqrt(rest / energy) : 1;
+        if (left > worst) worst = left, worstAt = at;
     }
-    const double sineStep = 2 * M_PI * 440 / 48000;
-    EXPECT_LT(largestStep, 1.2 * sineStep * amplitude) << "a jump in the sound";
-    // The equal-power crossfade of two equal tones swells to 1.41 times;
-    // nowhere does the tone fade below its own level.
-    EXPECT_GT(quietest, 0.9f * amplitude / 1.42f) << "a gap in the sound";
+    EXPECT_LT(worst, 0.08) << "the tone breaks at sample " << worstAt;
 }
 
 using SmartJoinModes = ZebhostTest;

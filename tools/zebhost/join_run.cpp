@@ -308,8 +308,11 @@ bool RunJoin(const HostOptions& options, const JoinPlan& plan, const EffectModul
         int encoded = 0;
         for (const std::pair<int, int>& span : smart.spans) encoded += span.second - span.first;
         std::printf("smart: copied %d of %d frames, encoded %d again in %zu spans around the "
-                    "transitions; the sound encoded whole, in parallel, as the crossfades need it\n",
-                    smart.copiedFrames, state.written, encoded, smart.spans.size());
+                    "transitions; %s\n",
+                    smart.copiedFrames, state.written, encoded, smart.spans.size(),
+                    smart.soundCopied
+                        ? "the sound copied outside the crossfades"
+                        : ("the sound encoded whole, in parallel: " + smart.soundReason).c_str());
         const std::string exceptions = SmartExceptions(plan, smart);
         if (!exceptions.empty()) std::printf("smart: encoded in full: %s\n", exceptions.c_str());
     } else if (plan.smart != SmartMode::Off) {

@@ -19,6 +19,7 @@ extern "C" {
 #include "tools/zebhost/output/output_files.h"
 #include "tools/zebhost/packets/packet_decoder.h"
 #include "tools/zebhost/packets/packet_writer.h"
+#include "tools/zebhost/packets/sound_splice.h"
 #include "tools/zebhost/packets/span_encoder.h"
 #include "tools/zebhost/packets/yuv_pictures.h"
 #include "tools/zebhost/video/split_text.h"
@@ -48,6 +49,38 @@ int JoinFrameOf(const JoinPlan& plan, int clip, int frame) {
 int OwnEnd(const JoinPlan& plan, int clip) {
     return clip + 1 == static_cast<int>(plan.clips.size()) ? plan.clipFrames[clip]
                                                            : plan.transitions[clip].outgoingStartFrame;
+}
+
+std::vector<SoundPart> SoundParts(const JoinPlan& plan) {
+    std::vector<SoundPart> parts;
+    for (int clip = 0; clip < static_cast<int>(plan.clips.size()); ++clip) {
+        SoundPart part;
+        part.path = plan.clips[clip].name;
+        part.end = SamplesFor(ClipEndFrame(plan, clip), plan.fps);
+        if (clip + 1 < static_cast<int>(plan.clips.size())) {
+            part.crossfade = SamplesFor(plan.transitions[clip].frameCount, plan.fps);
+        }
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+// The sound is copied when every clip is, each with AAC sound the splice
+// can cut.
+void SettleSound(const JoinPlan& plan, SmartPlan* smart) {
+    for (std::size_t clip = 0; clip < plan.clips.size(); ++clip) {
+        const ClipSource& source = plan.clips[clip];
+        if (!smart->clips[clip].copied) {
+            smart->soundReason = ClipName(source) + " is not copied";
+            return;
+        }
+        if (!source.video.hasAudio) {
+            smart->soundReason = ClipName(source) + " has no sound";
+            return;
+        }
+    }
+    smart->soundReason = SoundSpliceReason(SoundParts(plan));
+    smart->soundCopied = smart->soundReason.empty();
 }
 
 }  // namespace
@@ -109,6 +142,7 @@ bool PlanSmartJoin(const JoinPlan& plan, SmartPlan* smart, std::string* reason) 
             entry.reason = mismatch;
         }
     }
+    SettleSound(plan, smart);
     // The spans are what the copies leave.
     int at = 0;
     for (int clip = 0; clip < count; ++clip) {
@@ -377,20 +411,25 @@ void CleanUp(SmartState* state) {
     if (!state->soundPath.empty()) RemoveIfPresent(state->soundPath);
 }
 
+bool MakeSoundFile(SmartState* state, std::string* error) {
+    char name[] = "/tmp/zebhost-sound-XXXXXX.m4a";
+    const int file = mkstemps(name, 4);
+    if (file < 0) {
+        *error = "cannot make a temporary file for the sound";
+        return false;
+    }
+    close(file);
+    state->soundPath = name;
+    return true;
+}
+
 bool SmartFrames(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module,
                  const std::string& out, const std::string& temporary, SmartState* state,
                  std::string* error) {
     const std::string container = ContainerForOutput(out);
     // The sound, whole, while the spans are encoded.
-    if (HasSound(plan)) {
-        char name[] = "/tmp/zebhost-sound-XXXXXX.m4a";
-        const int file = mkstemps(name, 4);
-        if (file < 0) {
-            *error = "cannot make a temporary file for the sound";
-            return false;
-        }
-        close(file);
-        state->soundPath = name;
+    if (HasSound(plan) && !smart.soundCopied) {
+        if (!MakeSoundFile(state, error)) return false;
         EncoderSettings settings = JoinEncoderSettings(plan, out);
         settings.withVideo = false;
         settings.container = "mp4";
@@ -409,7 +448,12 @@ bool SmartFrames(const JoinPlan& plan, const SmartPlan& smart, const EffectModul
         state->spans.encoder = SpanEncoder{};
     }
     EndProgressBar(&state->spans.bar);
-    if (HasSound(plan) && !FinishVideoEncoder(&state->sound, out + "'s sound", error)) return false;
+    if (HasSound(plan) && !smart.soundCopied &&
+        !FinishVideoEncoder(&state->sound, out + "'s sound", error)) {
+        return false;
+    }
+    if (smart.soundCopied && !MakeSoundFile(state, error)) return false;
+    if (smart.soundCopied && !SpliceSound(SoundParts(plan), state->soundPath, error)) return false;
 
     // The pieces in order: copies and spans.
     if (!OpenPacketWriter(temporary, container, smart.clips[smart.reference].index, smart.delay,

@@ -1,7 +1,8 @@
 // The smart join: where neighbouring clips allow it, their packets are
 // copied as they are and only a span around each transition is encoded
 // again, from the last IDR frame at or before the transition's start to
-// the first at or after its end. The sound is encoded whole by ffmpeg, in
+// the first at or after its end. The sound is copied likewise outside the
+// crossfades where every clip's allows it, else encoded whole by ffmpeg in
 // parallel with the spans. Native build only.
 #pragma once
 
@@ -30,6 +31,10 @@ struct SmartPlan {
     int delay = 0;            // the copied packets' largest decode lead, in frames
     std::vector<std::pair<int, int>> spans;  // encoded again: [first, end) frames of the join
     int copiedFrames = 0;
+    // The sound: copied outside the crossfades, or encoded whole for this
+    // reason.
+    bool soundCopied = false;
+    std::string soundReason;
 };
 
 // Whether the join can copy anything, and what; false with the reason
