@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # zebhost join against ffmpeg's own xfade + acrossfade chain, side by side
 # in one run, on three jobs, each written as H.264 and AAC with the same
-# encoder settings (the shared H.264 arguments, AAC at 192k):
+# encoder settings (the shared H.264 arguments, AAC at 192k). The clips are
+# as a camera makes them: x264 veryfast (IDR frames 10 s apart), AAC at
+# 48 kHz.
 #   two     two 1920 x 1080 clips of LONG_SECONDS (default 600) at 25 fps
 #           with sound, made with the same settings: the smart join (it
 #           copies all but the span around the transition);
@@ -38,8 +40,8 @@ trap 'rm -rf "$work"' EXIT
 
 make_clip() {  # name source frequency seconds
     ffmpeg -nostdin -v error -y -f lavfi -i "$2=size=1920x1080:rate=25:duration=$4" \
-        -f lavfi -i "sine=frequency=$3:duration=$4" -c:v libx264 -preset veryfast -pix_fmt yuv420p \
-        -c:a aac -b:a 192k "$work/$1"
+        -f lavfi -i "sine=frequency=$3:duration=$4:sample_rate=48000" -c:v libx264 -preset veryfast \
+        -pix_fmt yuv420p -c:a aac -b:a 192k "$work/$1"
 }
 make_clip a.mp4 testsrc2 440 "$long"
 make_clip b.mp4 smptehdbars 660 "$long"

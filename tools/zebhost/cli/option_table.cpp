@@ -292,10 +292,10 @@ const OptionRow kOptionRows[] = {
      "transitions included (default 3); it is silent",
      StoreStillDuration},
     {"--smart", nullptr, "auto|off|require", Group::Output,
-     "join: auto (default) copies the clips' H.264 packets outside each transition and encodes "
-     "again only from the last IDR frame before it to the first after it, where the clips allow; "
-     "off encodes everything; require fails, with the reason, where any clip would need a full "
-     "encode",
+     "join: auto (default) copies the clips' H.264 or HEVC packets outside each transition, "
+     "encoding again only from the last IDR frame before it to the first after it, and their AAC "
+     "sound outside each crossfade, where the clips allow; off encodes everything; require fails, "
+     "with the reason, where any clip would need a full encode",
      StoreSmart},
     {"--masks", nullptr, nullptr, Group::Output,
      "also write the masks as greyscale PNGs (white where the outgoing clip shows, black where the "
