@@ -307,9 +307,10 @@ bool RunJoin(const HostOptions& options, const JoinPlan& plan, const EffectModul
     if (copying) {
         int encoded = 0;
         for (const std::pair<int, int>& span : smart.spans) encoded += span.second - span.first;
-        std::printf("smart: copied %d of %d frames, encoded %d again in %zu spans around the "
+        std::printf("smart: copied %d of %d frames, encoded %d again in %zu %s around the "
                     "transitions; %s\n",
                     smart.copiedFrames, state.written, encoded, smart.spans.size(),
+                    smart.spans.size() == 1 ? "span" : "spans",
                     smart.soundCopied
                         ? "the sound copied outside the crossfades"
                         : ("the sound encoded whole, in parallel: " + smart.soundReason).c_str());

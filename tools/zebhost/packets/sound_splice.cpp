@@ -98,8 +98,11 @@ std::string PlanSplice(const std::vector<SoundPart>& parts, const std::vector<Cl
         plan->spanStart.push_back(start);
         plan->spanEnd.push_back(end);
     }
+    // The sound ends on the packet border nearest the picture's end, within
+    // half a frame of it.
     const SoundPart& final = parts.back();
-    plan->to[count - 1] = static_cast<int>((final.end + kFrame - 1) / kFrame) + 1;
+    const std::int64_t pictureEnd = ideal + final.end - plan->place[count - 1];
+    plan->to[count - 1] = static_cast<int>(std::llround(static_cast<double>(pictureEnd) / kFrame)) + 1;
     if (plan->to[count - 1] <= plan->from[count - 1]) return final.path + " is too short to copy its sound";
     for (std::size_t k = 0; k < count; ++k) {
         if (plan->to[k] > static_cast<int>(sounds[k].packets.size())) {
