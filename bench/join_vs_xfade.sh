@@ -9,7 +9,8 @@
 #           copies all but the span around the transition);
 #   five    five clips of SHORT_SECONDS (default 120) each, likewise;
 #   full    the first job with --smart off: every frame encoded again.
-# A 1-second transition at the end of each clip but the last. The two take
+# A 1-second transition at the end of each clip but the last. BENCH_JOBS="five"
+# runs only the jobs named. The two take
 # turns for ROUNDS rounds (default 1); the figures are the medians of wall
 # and CPU time (user + system, children included) and the peak resident
 # memory of the largest process (GNU time's %M).
@@ -43,12 +44,17 @@ make_clip() {  # name source frequency seconds
         -f lavfi -i "sine=frequency=$3:duration=$4:sample_rate=48000" -c:v libx264 -preset veryfast \
         -pix_fmt yuv420p -c:a aac -b:a 192k "$work/$1"
 }
-make_clip a.mp4 testsrc2 440 "$long"
-make_clip b.mp4 smptehdbars 660 "$long"
+jobs=" ${BENCH_JOBS:-two five full} "
+if [[ $jobs == *" two "* || $jobs == *" full "* ]]; then
+    make_clip a.mp4 testsrc2 440 "$long"
+    make_clip b.mp4 smptehdbars 660 "$long"
+fi
 sources=(testsrc2 smptehdbars rgbtestsrc testsrc yuvtestsrc)
-for ((k = 0; k < 5; ++k)); do
-    make_clip "s$k.mp4" "${sources[k]}" $((440 + 110 * k)) "$short"
-done
+if [[ $jobs == *" five "* ]]; then
+    for ((k = 0; k < 5; ++k)); do
+        make_clip "s$k.mp4" "${sources[k]}" $((440 + 110 * k)) "$short"
+    done
+fi
 
 # ffmpeg's arguments, into xfade, for the chain of clips of `seconds` each:
 # each xfade's offset is where the previous output's last second begins.
@@ -85,21 +91,27 @@ xfade=()
 five=("$work"/s0.mp4 "$work"/s1.mp4 "$work"/s2.mp4 "$work"/s3.mp4 "$work"/s4.mp4)
 for job in two five full; do : >"$work/$job.join" && : >"$work/$job.xfade"; done
 for ((round = 1; round <= rounds; ++round)); do
-    timed "$work/two.join" "$zebhost" join "$work/a.mp4" "$work/b.mp4" --out "$work/two.mp4"
-    xfade_arguments "$long" "$work/two_xfade.mp4" "$work/a.mp4" "$work/b.mp4"
-    timed "$work/two.xfade" ffmpeg "${xfade[@]}"
-    timed "$work/five.join" "$zebhost" join "${five[@]}" --out "$work/five.mp4"
-    xfade_arguments "$short" "$work/five_xfade.mp4" "${five[@]}"
-    timed "$work/five.xfade" ffmpeg "${xfade[@]}"
-    timed "$work/full.join" "$zebhost" join "$work/a.mp4" "$work/b.mp4" --smart off \
-        --out "$work/full.mp4"
+    if [[ $jobs == *" two "* || $jobs == *" full "* ]]; then
+        timed "$work/two.join" "$zebhost" join "$work/a.mp4" "$work/b.mp4" --out "$work/two.mp4"
+        xfade_arguments "$long" "$work/two_xfade.mp4" "$work/a.mp4" "$work/b.mp4"
+        timed "$work/two.xfade" ffmpeg "${xfade[@]}"
+    fi
+    if [[ $jobs == *" five "* ]]; then
+        timed "$work/five.join" "$zebhost" join "${five[@]}" --out "$work/five.mp4"
+        xfade_arguments "$short" "$work/five_xfade.mp4" "${five[@]}"
+        timed "$work/five.xfade" ffmpeg "${xfade[@]}"
+    fi
+    if [[ $jobs == *" full "* ]]; then
+        timed "$work/full.join" "$zebhost" join "$work/a.mp4" "$work/b.mp4" --smart off \
+            --out "$work/full.mp4"
+    fi
 done
 # The full encode's rival is the first job's xfade.
 cp "$work/two.xfade" "$work/full.xfade"
 
 printf '| job | zebhost wall s | CPU s | peak MB | xfade wall s | CPU s | peak MB | wall ratio | CPU ratio |\n'
 printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|\n'
-for job in two five full; do
+for job in $jobs; do
     jw=$(median "$work/$job.join" 1) jc=$(median "$work/$job.join" 2) jm=$(median "$work/$job.join" 3)
     xw=$(median "$work/$job.xfade" 1) xc=$(median "$work/$job.xfade" 2) xm=$(median "$work/$job.xfade" 3)
     awk -v j="$job" -v jw="$jw" -v jc="$jc" -v jm="$jm" -v xw="$xw" -v xc="$xc" -v xm="$xm" 'BEGIN {

@@ -1,8 +1,12 @@
 #include "tools/zebhost/smart_join.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include <unistd.h>
 
@@ -38,6 +42,15 @@ struct SpanSource {
     int next = 0;         // the clip's frame the next read gives
 };
 
+// What the spans encoded side by side share: the progress bar, and the
+// module, which is called by one of them at a time.
+struct SpanShared {
+    std::mutex lock;
+    ProgressBar bar;
+    int encoded = 0;
+};
+
+// One span's work in progress.
 struct SpanState {
     std::vector<SpanSource> sources;
     SpanEncoder encoder;
@@ -45,8 +58,7 @@ struct SpanState {
     AVFrame* scratch = nullptr;
     DibFrame outgoing, incoming, destination;
     Picture joined;
-    ProgressBar bar;
-    int encoded = 0;
+    SpanShared* shared = nullptr;
 };
 
 bool Interrupted(const std::string& out, std::string* error) {
@@ -159,9 +171,14 @@ bool EncodeTransitionFrame(const JoinPlan& plan, const SmartPlan& smart, const E
     }
     PictureToDib(SourcePicture(smart, transition, state), &state->outgoing);
     PictureToDib(SourcePicture(smart, transition + 1, state), &state->incoming);
-    if (!RenderTransitionFrame(module, step.record, FrameProgress(index, step.frameCount),
-                               state->outgoing, state->incoming, &state->destination,
-                               "transition frame " + std::to_string(index), error)) {
+    bool rendered = false;
+    {
+        std::lock_guard<std::mutex> hold(state->shared->lock);
+        rendered = RenderTransitionFrame(module, step.record, FrameProgress(index, step.frameCount),
+                                         state->outgoing, state->incoming, &state->destination,
+                                         "transition frame " + std::to_string(index), error);
+    }
+    if (!rendered) {
         if (plan.clips.size() > 2) *error = step.title + ": " + *error;
         return false;
     }
@@ -219,7 +236,8 @@ bool EncodeSpan(const JoinPlan& plan, const SmartPlan& smart, const EffectModule
                          : !EncodeClipFrame(plan, smart, clip, index, state, error)) {
             return false;
         }
-        UpdateProgressBar(&state->bar, ++state->encoded);
+        std::lock_guard<std::mutex> hold(state->shared->lock);
+        UpdateProgressBar(&state->shared->bar, ++state->shared->encoded);
     }
     for (SpanSource& source : state->sources) CloseSource(&source);
     return FinishSpanEncoder(&state->encoder, error);
@@ -251,20 +269,66 @@ std::string FfmpegOf(const JoinPlan& plan) {
 }
 
 struct SmartState {
-    SpanState spans;
+    SpanShared shared;
+    std::vector<SpanState> workers;
     std::vector<SpanEncoder> encoded;
     VideoEncoder sound;
     std::string soundPath;
     PacketWriter writer;
 };
 
+void CloseSpanState(SpanState* span) {
+    for (SpanSource& source : span->sources) CloseSource(&source);
+    CloseSpanEncoder(&span->encoder);
+    CloseYuvConverter(&span->converter);
+    if (span->scratch != nullptr) av_frame_free(&span->scratch);
+}
+
+// The spans, two side by side: each encoder and decoder uses every core,
+// but not all the time, and two keep the memory below ffmpeg's own chain.
+bool EncodeSpans(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module,
+                 const std::string& out, SmartState* state, std::string* error) {
+    constexpr std::size_t kSideBySide = 2;
+    const std::size_t count = smart.spans.size();
+    state->encoded.assign(count, SpanEncoder{});
+    state->workers.resize(std::min(kSideBySide, count));
+    std::vector<std::string> errors(count);
+    std::vector<char> done(count, 0);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> threads;
+    for (SpanState& worker : state->workers) {
+        worker.sources.resize(plan.clips.size());
+        worker.scratch = av_frame_alloc();
+        worker.shared = &state->shared;
+        threads.emplace_back([&, worker = &worker] {
+            for (std::size_t span = next++; span < count && !failed; span = next++) {
+                if (!EncodeSpan(plan, smart, module, smart.spans[span], out, worker, &errors[span])) {
+                    failed = true;
+                    return;
+                }
+                state->encoded[span] = worker->encoder;
+                worker->encoder = SpanEncoder{};
+                done[span] = 1;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    // The first span's error is the one to tell.
+    for (std::size_t span = 0; span < count; ++span) {
+        if (done[span]) continue;
+        if (!errors[span].empty()) {
+            *error = errors[span];
+            return false;
+        }
+    }
+    return !failed;
+}
+
 void CleanUp(SmartState* state) {
-    for (SpanSource& source : state->spans.sources) CloseSource(&source);
-    CloseSpanEncoder(&state->spans.encoder);
+    for (SpanState& worker : state->workers) CloseSpanState(&worker);
     for (SpanEncoder& span : state->encoded) CloseSpanEncoder(&span);
-    CloseYuvConverter(&state->spans.converter);
-    if (state->spans.scratch != nullptr) av_frame_free(&state->spans.scratch);
-    EndProgressBar(&state->spans.bar);
+    EndProgressBar(&state->shared.bar);
     AbandonVideoEncoder(&state->sound);
     ClosePacketWriter(&state->writer);
     if (!state->soundPath.empty()) RemoveIfPresent(state->soundPath);
@@ -298,15 +362,9 @@ bool SmartFrames(const JoinPlan& plan, const SmartPlan& smart, const EffectModul
     }
     int spanFrames = 0;
     for (const std::pair<int, int>& span : smart.spans) spanFrames += span.second - span.first;
-    state->spans.sources.resize(plan.clips.size());
-    state->spans.scratch = av_frame_alloc();
-    StartProgressBar(&state->spans.bar, spanFrames);
-    for (const std::pair<int, int>& span : smart.spans) {
-        if (!EncodeSpan(plan, smart, module, span, out, &state->spans, error)) return false;
-        state->encoded.push_back(state->spans.encoder);
-        state->spans.encoder = SpanEncoder{};
-    }
-    EndProgressBar(&state->spans.bar);
+    StartProgressBar(&state->shared.bar, spanFrames);
+    if (!EncodeSpans(plan, smart, module, out, state, error)) return false;
+    EndProgressBar(&state->shared.bar);
     if (HasSound(plan) && !smart.soundCopied &&
         !FinishVideoEncoder(&state->sound, out + "'s sound", error)) {
         return false;

@@ -63,7 +63,7 @@ bool OpenSpanEncoder(const PacketIndex& reference, int frames, SpanEncoder* enco
     context->max_b_frames = 0;
     context->thread_count = 0;
     // No global header: the parameter sets go in-band, before the IDR.
-    av_opt_set(context->priv_data, "preset", "fast", 0);
+    av_opt_set(context->priv_data, "preset", "veryfast", 0);
     av_opt_set(context->priv_data, "crf", "16", 0);
     if (hevc) {
         av_opt_set(context->priv_data, "x265-params",
@@ -94,6 +94,9 @@ bool EncodeSpanFrame(SpanEncoder* encoder, AVFrame* frame, std::string* error) {
 bool FinishSpanEncoder(SpanEncoder* encoder, std::string* error) {
     avcodec_send_frame(encoder->codec, nullptr);
     if (!Drain(encoder, error)) return false;
+    // The packets stay; the encoder's frames and threads go now, not when
+    // the last span is done.
+    avcodec_free_context(&encoder->codec);
     if (static_cast<int>(encoder->packets.size()) != encoder->framesIn) {
         *error = "the encoder gave " + std::to_string(encoder->packets.size()) + " packets for " +
                  std::to_string(encoder->framesIn) + " frames";

@@ -28,7 +28,7 @@ bool OpenSpanEncoder(const PacketIndex& reference, int frames, SpanEncoder* enco
 // The next frame (yuv420p at the reference's size).
 bool EncodeSpanFrame(SpanEncoder* encoder, AVFrame* frame, std::string* error);
 
-// Flushes the encoder; then packets holds the whole span.
+// Flushes and closes the encoder; then packets holds the whole span.
 bool FinishSpanEncoder(SpanEncoder* encoder, std::string* error);
 
 void CloseSpanEncoder(SpanEncoder* encoder);

@@ -20,7 +20,8 @@ int ScaleMatrix(YuvColour colour, int width, int height) {
     return width > 1024 || height > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
 }
 
-constexpr int kFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+// Same size both ways: the filter only places the chroma samples.
+constexpr int kFlags = SWS_BILINEAR | SWS_ACCURATE_RND;
 
 }  // namespace
 
