@@ -16,7 +16,9 @@ std::string PictureReason(const PacketIndex& index, const CopyTarget& target) {
     if (index.pixelFormat != "yuv420p") {
         return "its pixel format is " + index.pixelFormat + ", not 8-bit 4:2:0 (yuv420p)";
     }
-    if (index.fieldOrder != "progressive" && index.fieldOrder != "unknown") return "it is interlaced";
+    // Only a plainly progressive stream: an unstated order may be fields.
+    if (index.fieldOrder == "unknown") return "its field order is not stated";
+    if (index.fieldOrder != "progressive") return "it is interlaced";
     if (index.colourTransfer == AVCOL_TRC_SMPTE2084 || index.colourTransfer == AVCOL_TRC_ARIB_STD_B67) {
         return "it is HDR";
     }
