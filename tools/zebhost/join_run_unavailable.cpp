@@ -11,12 +11,14 @@ bool JoinAvailable(std::string* reason) {
     return false;
 }
 
-bool CheckJoinOutput(const std::string&, const TransitionPlan&, std::string* error) {
+bool CheckJoinOutput(const std::string&, const JoinPlan&, std::string* error) {
     *error = kWhy;
     return false;
 }
 
-bool RunJoin(const HostOptions&, const TransitionPlan&, const EffectModule&, std::string* error) {
+bool RunJoin(const HostOptions&, const JoinPlan&, const EffectModule&, std::string* error) {
     *error = kWhy;
     return false;
 }
+
+EncoderSettings JoinEncoderSettings(const JoinPlan&, const std::string&) { return {}; }

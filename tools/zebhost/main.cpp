@@ -7,6 +7,7 @@
 #include "tools/zebhost/cli/options.h"
 #include "tools/zebhost/cli/usage_text.h"
 #include "tools/zebhost/cli/stop_signals.h"
+#include "tools/zebhost/join_plan.h"
 #include "tools/zebhost/join_run.h"
 #include "tools/zebhost/luma_map_run.h"
 #include "tools/zebhost/module/effect_module.h"
@@ -38,6 +39,16 @@ void PrintDescriptor(const EffectModule& module) {
                 DescriptorText(info.description, sizeof info.description).c_str());
 }
 
+// "outgoing: ..." and "incoming: ..." for two clips, "clip 3: ..." for more.
+void PrintJoinClips(const JoinPlan& plan) {
+    for (std::size_t index = 0; index < plan.clips.size(); ++index) {
+        const ClipSource& clip = plan.clips[index];
+        const std::string label = clip.role == ClipRole::Joined ? "clip " + std::to_string(index + 1)
+                                                                : RoleWord(clip.role);
+        std::printf("%s: %s\n", label.c_str(), DescribeClip(clip).c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,8 +64,11 @@ int main(int argc, char** argv) {
 
     if (options.join && !JoinAvailable(&error)) return Fail(error);
     TransitionPlan plan;
-    if (!PlanTransition(options, &plan, &error)) return Fail(error);
-    if (options.join && !CheckJoinOutput(options.outputFile, plan, &error)) return Fail(error);
+    JoinPlan joinPlan;
+    if (options.join ? !PlanJoin(options, &joinPlan, &error) : !PlanTransition(options, &plan, &error)) {
+        return Fail(error);
+    }
+    if (options.join && !CheckJoinOutput(options.outputFile, joinPlan, &error)) return Fail(error);
 
     // The CPU library reads the override on every call; set it before the
     // module and its imports are loaded all the same.
@@ -62,11 +76,15 @@ int main(int argc, char** argv) {
     EffectModule module;
     if (!LoadEffectModule(options.modulePath, &module, &error)) return Fail(error);
     PrintDescriptor(module);
-    std::printf("outgoing: %s\nincoming: %s\n", DescribeClip(plan.outgoing).c_str(),
-                DescribeClip(plan.incoming).c_str());
+    if (options.join) {
+        PrintJoinClips(joinPlan);
+    } else {
+        std::printf("outgoing: %s\nincoming: %s\n", DescribeClip(plan.outgoing).c_str(),
+                    DescribeClip(plan.incoming).c_str());
+    }
     std::fflush(stdout);
 
-    bool ok = options.join ? RunJoin(options, plan, module, &error)
+    bool ok = options.join ? RunJoin(options, joinPlan, module, &error)
                            : RunTransition(options, plan, module, &error);
     UnloadEffectModule(&module);
     if (ok) return 0;

@@ -50,12 +50,6 @@ void SettleRate(const HostOptions& options, TransitionPlan* plan) {
     }
 }
 
-std::string SecondsText(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f s", seconds);
-    return text;
-}
-
 // Each video must hold the transition: the outgoing one from its start
 // frame on, the incoming one from its first frame.
 bool SettleVideoFrames(const HostOptions& options, TransitionPlan* plan, std::string* error) {
@@ -91,7 +85,7 @@ bool SettleVideoFrames(const HostOptions& options, TransitionPlan* plan, std::st
 bool CheckSequenceLengths(const TransitionPlan& plan, std::string* error) {
     for (const ClipSource* clip : {&plan.outgoing, &plan.incoming}) {
         if (clip->kind == ClipKind::Sequence && clip->imageCount < plan.frameCount) {
-            *error = clip->role + " sequence " + clip->name + " stops at " +
+            *error = std::string(RoleWord(clip->role)) + " sequence " + clip->name + " stops at " +
                      SequenceImagePath(*clip, clip->imageCount) + " (missing), the transition needs " +
                      ImageCountText(plan.frameCount);
             return false;
@@ -102,34 +96,53 @@ bool CheckSequenceLengths(const TransitionPlan& plan, std::string* error) {
 
 // The command line gives the region as a person sees the picture; the
 // record counts rows from the bottom edge, the first row in memory.
-bool SettleRegion(const HostOptions& options, TransitionPlan* plan, std::string* error) {
-    TransitionRecord& record = plan->record;
+bool SettleRegion(const HostOptions& options, int width, int height, TransitionRecord* record,
+                  std::string* error) {
     if (!options.region) {
-        record.regionX = 0;
-        record.regionY = 0;
-        record.regionWidth = plan->width;
-        record.regionHeight = plan->height;
+        record->regionX = 0;
+        record->regionY = 0;
+        record->regionWidth = width;
+        record->regionHeight = height;
         return true;
     }
     const PictureRegion& region = *options.region;
-    if (region.x + region.width > plan->width || region.y + region.height > plan->height) {
+    if (region.x + region.width > width || region.y + region.height > height) {
         *error = "--region " + std::to_string(region.x) + "," + std::to_string(region.y) + "," +
                  std::to_string(region.width) + "," + std::to_string(region.height) +
-                 " reaches past the " + SizeText(plan->width, plan->height) + " frame";
+                 " reaches past the " + SizeText(width, height) + " frame";
         return false;
     }
-    record.regionX = region.x;
-    record.regionY = plan->height - (region.y + region.height);
-    record.regionWidth = region.width;
-    record.regionHeight = region.height;
+    record->regionX = region.x;
+    record->regionY = height - (region.y + region.height);
+    record->regionWidth = region.width;
+    record->regionHeight = region.height;
     return true;
 }
 
 }  // namespace
 
+bool SettleRecord(const HostOptions& options, int width, int height, TransitionRecord* record,
+                  std::string* error) {
+    if (!SettleRegion(options, width, height, record, error)) return false;
+    record->options = (options.reverse ? kOptionReverse : 0u) |
+                      (static_cast<std::uint32_t>(options.edgeProfile) << 4);
+    record->maskParam = options.softEdge;
+    record->centerX = options.centreX;
+    record->centerY = options.centreY;
+    return true;
+}
+
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
 bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::string* error) {
-    if (!OpenClip(options.outgoing, "outgoing", options.join, &plan->outgoing, error) ||
-        !OpenClip(options.incoming, "incoming", options.join, &plan->incoming, error) ||
+    if (!OpenClip(options.outgoing, ClipRole::Outgoing, "outgoing clip", false, &plan->outgoing,
+                  error) ||
+        !OpenClip(options.incoming, ClipRole::Incoming, "incoming clip", false, &plan->incoming,
+                  error) ||
         !SettleSize(options, plan, error)) {
         return false;
     }
@@ -137,16 +150,9 @@ bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::strin
     plan->fit = options.fit;
     if (!TransitionFrameCount(options, plan->fps, &plan->frameCount, error) ||
         !CheckSequenceLengths(*plan, error) || !SettleVideoFrames(options, plan, error) ||
-        !SettleRegion(options, plan, error)) {
+        !SettleRecord(options, plan->width, plan->height, &plan->record, error)) {
         return false;
     }
-
-    TransitionRecord& record = plan->record;
-    record.options = (options.reverse ? kOptionReverse : 0u) |
-                     (static_cast<std::uint32_t>(options.edgeProfile) << 4);
-    record.maskParam = options.softEdge;
-    record.centerX = options.centreX;
-    record.centerY = options.centreY;
     plan->writeFiles = !options.timing || options.outputFolder.has_value();
     return true;
 }

@@ -32,5 +32,13 @@ constexpr int kGeneratedHeight = 360;
 
 bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::string* error);
 
+// The record's values from the options, the region checked against the
+// width x height frame.
+bool SettleRecord(const HostOptions& options, int width, int height, TransitionRecord* record,
+                  std::string* error);
+
+// "1.50 s".
+std::string SecondsText(double seconds);
+
 // How a video clip's frames are decoded for the plan.
 VideoFrameFormat ClipFrameFormat(const TransitionPlan& plan, const ClipSource& clip);

@@ -51,9 +51,9 @@ bool OpenClipReader(const ClipSource& clip, const TransitionPlan& plan, ClipRead
     if (clip.kind != ClipKind::Video) return true;
     VideoFrameFormat format = ClipFrameFormat(plan, clip);
     for (const std::string& line : ClipConversions(format)) {
-        std::printf("%s clip %s: %s\n", clip.role.c_str(), clip.name.c_str(), line.c_str());
+        std::printf("%s %s: %s\n", clip.title.c_str(), clip.name.c_str(), line.c_str());
     }
-    double start = clip.role == "outgoing" ? plan.outgoingStartFrame / plan.fps : 0;
+    double start = clip.role == ClipRole::Outgoing ? plan.outgoingStartFrame / plan.fps : 0;
     return OpenVideoDecoder(clip.ffmpeg, clip.name, start, format, &reader->video, error);
 }
 
@@ -65,7 +65,7 @@ bool FetchClipFrame(const ClipSource& clip, const TransitionPlan& plan, int inde
     if (clip.kind == ClipKind::Still && !reader->frame.bits.empty()) return true;
     if (clip.kind == ClipKind::Video) {
         if (!ReadVideoFrame(&reader->video, &reader->picture)) {
-            *error = clip.role + " clip " + clip.name + " ended after " +
+            *error = clip.title + " " + clip.name + " ended after " +
                      std::to_string(reader->video.framesRead) + " frames of the transition";
             return false;
         }
@@ -105,19 +105,16 @@ bool RenderOneFrame(const HostOptions& options, const TransitionPlan& plan,
         !FetchClipFrame(plan.incoming, plan, index, &state->incoming, error)) {
         return false;
     }
-    // Outside the region the outgoing clip shows.
-    state->destination = state->outgoing.frame;
-    float progress = FrameProgress(index, plan.frameCount);
-
+    const float progress = FrameProgress(index, plan.frameCount);
     Clock::time_point callStart = Clock::now();
-    std::int32_t result = CallModule(module, plan.record, progress, state->outgoing.frame,
-                                     state->incoming.frame, &state->destination);
-    Clock::time_point callEnd = Clock::now();
-    if (result != 1) {
-        *error = "the module returned " + std::to_string(result) + " for frame " +
-                 std::to_string(index) + " (progress " + std::to_string(progress) + ")";
+    if (!RenderTransitionFrame(module, plan.record, progress, state->outgoing.frame,
+                               state->incoming.frame, &state->destination,
+                               "frame " + std::to_string(index) + " (progress " +
+                                   std::to_string(progress) + ")",
+                               error)) {
         return false;
     }
+    Clock::time_point callEnd = Clock::now();
 
     if (plan.writeFiles) {
         Picture picture;
@@ -129,12 +126,9 @@ bool RenderOneFrame(const HostOptions& options, const TransitionPlan& plan,
         AddToContactSheet(&state->sheet, index, progress, picture);
     }
     if (plan.writeFiles && options.masks) {
-        state->maskFrame = state->white;
-        result = CallModule(module, plan.record, progress, state->white, state->black,
-                            &state->maskFrame);
-        if (result != 1) {
-            *error = "the module returned " + std::to_string(result) + " for the mask of frame " +
-                     std::to_string(index);
+        if (!RenderTransitionFrame(module, plan.record, progress, state->white, state->black,
+                                   &state->maskFrame, "the mask of frame " + std::to_string(index),
+                                   error)) {
             return false;
         }
         GreyPicture mask;
@@ -179,7 +173,8 @@ void PrintTiming(const FrameTimes& total, int frameCount) {
                 frame > 0 ? 1000.0 / frame : 0.0);
 }
 
-// The whole run; state holds what must be cleaned up if it throws.
+// The whole run; state holds what the caller cleans up when it fails or
+// throws.
 bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
                RunState* state, std::string* error) {
     Clock::time_point runStart = Clock::now();
@@ -192,24 +187,18 @@ bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const Eff
         StartContactSheet(&state->sheet, plan.frameCount, plan.width, plan.height);
         if (!MakeFolder(&state->outputs, folders.frames, error) ||
             (options.masks && !MakeFolder(&state->outputs, folders.masks, error))) {
-            DiscardOutputs(&state->outputs);
             return false;
         }
     }
 
     if (!OpenClipReader(plan.outgoing, plan, &state->outgoing, error) ||
         !OpenClipReader(plan.incoming, plan, &state->incoming, error)) {
-        DiscardOutputs(&state->outputs);
         return false;
     }
     ProgressBar& bar = state->bar;
     StartProgressBar(&bar, plan.frameCount);
     for (int index = 0; index < plan.frameCount; ++index) {
-        if (!RenderOneFrame(options, plan, module, folders, index, state, error)) {
-            EndProgressBar(&bar);
-            DiscardOutputs(&state->outputs);
-            return false;
-        }
+        if (!RenderOneFrame(options, plan, module, folders, index, state, error)) return false;
         UpdateProgressBar(&bar, index + 1);
     }
     EndProgressBar(&bar);
@@ -220,7 +209,6 @@ bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const Eff
     if (plan.writeFiles) {
         if (!WriteFileAtomically(&state->outputs, folders.contactSheet, EncodePng(state->sheet.sheet),
                                  error)) {
-            DiscardOutputs(&state->outputs);
             return false;
         }
         if (options.video) video = MakeVideo(plan, folders, &state->outputs);
@@ -251,7 +239,7 @@ bool RunTransition(const HostOptions& options, const TransitionPlan& plan,
     const bool ok = CatchOutOfMemory(plan.width, plan.height, error, [&] {
         return RunFrames(options, plan, module, &state, error);
     });
-    // A run that failed on its own has done both already, one that threw not.
+    // Whether it failed or threw, the clean-up is here, once.
     if (!ok) {
         EndProgressBar(&state.bar);
         DiscardOutputs(&state.outputs);

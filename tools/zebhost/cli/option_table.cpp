@@ -1,112 +1,12 @@
 #include "tools/zebhost/cli/option_table.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <iterator>
 #include <vector>
 
+#include "tools/zebhost/cli/number_text.h"
 #include "tools/zebhost/video/split_text.h"
 
 namespace {
-
-bool ParseInteger(const std::string& text, long* value) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long parsed = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
-    *value = parsed;
-    return true;
-}
-
-bool ParseReal(const std::string& text, double* value) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    double parsed = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(parsed)) return false;
-    *value = parsed;
-    return true;
-}
-
-// Splits "a<separator>b<separator>..." into exactly count parts.
-bool SplitExactly(const std::string& text, char separator, std::size_t count,
-                  std::vector<std::string>* parts) {
-    *parts = SplitText(text, separator);
-    return parts->size() == count;
-}
-
-bool IntegerInRange(const std::string& option, const std::string& text, long low, long high,
-                    int* value, std::string* error) {
-    long parsed = 0;
-    if (!ParseInteger(text, &parsed)) {
-        *error = option + ": '" + text + "' is not a whole number";
-        return false;
-    }
-    if (parsed < low || parsed > high) {
-        *error = option + ": " + text + " is out of range (" + std::to_string(low) + ".." +
-                 std::to_string(high) + ")";
-        return false;
-    }
-    *value = static_cast<int>(parsed);
-    return true;
-}
-
-bool PositiveRealInRange(const std::string& option, const std::string& text, double high,
-                         double* value, std::string* error) {
-    if (!ParseReal(text, value)) {
-        *error = option + ": '" + text + "' is not a number";
-        return false;
-    }
-    if (*value <= 0 || *value > high) {
-        *error = option + ": " + text + " is out of range (above 0, at most " +
-                 std::to_string(static_cast<long>(high)) + ")";
-        return false;
-    }
-    return true;
-}
-
-// At most 15 digits, so that a rate and its checks stay exact in 64 bits.
-bool ParseDigits(const std::string& text, long long* value) {
-    if (text.empty() || text.size() > 15) return false;
-    long long parsed = 0;
-    for (char digit : text) {
-        if (!std::isdigit(static_cast<unsigned char>(digit))) return false;
-        parsed = parsed * 10 + (digit - '0');
-    }
-    *value = parsed;
-    return true;
-}
-
-long long GreatestCommonDivisor(long long a, long long b) {
-    while (b != 0) {
-        long long rest = a % b;
-        a = b;
-        b = rest;
-    }
-    return a;
-}
-
-// "25", "29.97" or "30000/1001", kept exact: 29.97 is 2997/100.
-bool ParseFrameRate(const std::string& text, FrameRate* rate) {
-    long long numerator = 0, denominator = 1;
-    std::vector<std::string> parts = SplitText(text, '/');
-    if (parts.size() == 2) {
-        if (!ParseDigits(parts[0], &numerator) || !ParseDigits(parts[1], &denominator)) return false;
-    } else {
-        parts = SplitText(text, '.');
-        if (parts.size() > 2) return false;
-        const std::string fraction = parts.size() == 2 ? parts[1] : "";
-        if (!ParseDigits(parts[0] + fraction, &numerator)) return false;
-        for (std::size_t place = 0; place < fraction.size(); ++place) denominator *= 10;
-    }
-    if (denominator == 0) return false;
-    long long common = numerator == 0 ? denominator : GreatestCommonDivisor(numerator, denominator);
-    *rate = {numerator / common, denominator / common};
-    return true;
-}
 
 // Each Store* checks one option's value and keeps it; given is the option's
 // name as typed, for the error. A flag sets one field.
@@ -121,7 +21,7 @@ template <std::string HostOptions::*clip>
 bool StoreClip(const std::string& given, const std::string& value, HostOptions* options,
                std::string* error) {
     if (options->join) {
-        *error = "join takes its clips as 'zebhost join OUTGOING INCOMING', not " + given;
+        *error = "join takes its clips as 'zebhost join CLIP CLIP [CLIP...]', not " + given;
         return false;
     }
     options->*clip = value;
@@ -192,6 +92,67 @@ bool StoreDuration(const std::string&, const std::string& value, HostOptions* op
     double seconds = 0;
     if (!PositiveRealInRange("--duration", value, 3600, &seconds, error)) return false;
     options->duration = seconds;
+    return true;
+}
+
+bool StoreStillDuration(const std::string&, const std::string& value, HostOptions* options,
+                        std::string* error) {
+    return PositiveRealInRange("--still-duration", value, 3600, &options->stillSeconds, error);
+}
+
+bool StoreSmart(const std::string&, const std::string& value, HostOptions* options,
+                std::string* error) {
+    if (value == "auto") {
+        options->smart = SmartMode::Auto;
+    } else if (value == "off") {
+        options->smart = SmartMode::Off;
+    } else if (value == "require") {
+        options->smart = SmartMode::Require;
+    } else {
+        *error = "--smart: unknown mode '" + value + "' (auto, off or require)";
+        return false;
+    }
+    return true;
+}
+
+// "N:KEY=VALUE:KEY=VALUE...": each KEY an option that one transition can
+// have its own value of, checked now as the option itself would be.
+bool StoreTransition(const std::string&, const std::string& value, HostOptions* options,
+                     std::string* error) {
+    std::vector<std::string> parts = SplitText(value, ':');
+    int transition = 0;
+    if (parts.size() < 2 ||
+        !IntegerInRange("--transition", parts[0], 1, 10000, &transition, error)) {
+        if (parts.size() < 2) {
+            *error = "--transition: '" + value + "' is not N:KEY=VALUE, e.g. 2:duration=1.5";
+        }
+        return false;
+    }
+    for (std::size_t part = 1; part < parts.size(); ++part) {
+        const std::string& setting = parts[part];
+        const std::size_t equals = setting.find('=');
+        const std::string name = "--" + setting.substr(0, equals);
+        const OptionRow* row = FindOption(name);
+        if (row == nullptr || !row->perTransition) {
+            *error = "--transition " + value + ": '" + setting.substr(0, equals) +
+                     "' is not an option one transition can have (frames, duration, "
+                     "outgoing-start, centre, reverse, soft-edge, edge-profile, region)";
+            return false;
+        }
+        const bool flag = row->value == nullptr;
+        if (flag != (equals == std::string::npos)) {
+            *error = "--transition " + value + ": " + setting +
+                     (flag ? " takes no value" : " needs a value, as KEY=VALUE");
+            return false;
+        }
+        const std::string optionValue = flag ? "" : setting.substr(equals + 1);
+        HostOptions check;
+        if (!row->store(name, optionValue, &check, error)) {
+            *error = "--transition " + parts[0] + ": " + *error;
+            return false;
+        }
+        options->overrides.push_back({transition, name, optionValue});
+    }
     return true;
 }
 
@@ -289,7 +250,7 @@ const OptionRow kOptionRows[] = {
     {"--outgoing-start", nullptr, "S", Group::Clips,
      "where in the outgoing video the transition starts, in seconds (default: so that it ends with "
      "the clip)",
-     StoreOutgoingStart},
+     StoreOutgoingStart, true},
     {"--size", nullptr, "WxH", Group::Clips,
      "frame size (default: the outgoing clip's, else the incoming clip's, else 640x360)", StoreSize},
     {"--fit", nullptr, "fit|fill|stretch", Group::Clips,
@@ -301,28 +262,34 @@ const OptionRow kOptionRows[] = {
      "video's, else 25); videos are resampled",
      StoreFps},
     {"--frames", nullptr, "N", Group::Transition,
-     "number of frames, at least 2 (default 25); frame k has progress k/(N-1)", StoreFrames},
+     "number of frames, at least 2 (default 25); frame k has progress k/(N-1)", StoreFrames, true},
     {"--duration", nullptr, "S", Group::Transition,
-     "or a duration in seconds at the frame rate (join's default: 1 s)", StoreDuration},
+     "or a duration in seconds at the frame rate (join's default: 1 s)", StoreDuration, true},
     {"--centre", "--center", "X,Y", Group::Transition,
      "centre of the shape as fractions of the region, X from the left, Y from the top edge (default "
      "0.5,0.5)",
-     StoreCentre},
+     StoreCentre, true},
     {"--reverse", nullptr, nullptr, Group::Transition, "the shape closes around the centre instead",
-     StoreFlag<&HostOptions::reverse, true>},
+     StoreFlag<&HostOptions::reverse, true>, true},
     {"--soft-edge", nullptr, "N", Group::Transition,
      "feather the outline N pixels into each side through the host's mask transform (maskParam, "
      "0..255)",
-     StoreSoftEdge},
+     StoreSoftEdge, true},
     {"--edge-profile", nullptr, "B", Group::Transition,
      "option bits 4-6 for the mask transform, 0..7: 1-3 are linear ramps of 2, 4, 8 pixels, 4-7 "
      "smoothstep ramps of 4, 8, 16, 32; with --soft-edge, 0-3 pick linear and 4-7 smoothstep at N "
      "pixels",
-     StoreEdgeProfile},
+     StoreEdgeProfile, true},
     {"--region", nullptr, "X,Y,W,H", Group::Transition,
      "render only this rectangle, in picture coordinates (X from the left, Y from the top edge); "
      "outside it the outgoing clip shows",
-     StoreRegion},
+     StoreRegion, true},
+    {"--transition", nullptr, "N:KEY=VALUE...", Group::Transition,
+     "join: transition N (1 is between the first and second clip) has its own values, KEY one of "
+     "frames, duration, outgoing-start (seconds into its outgoing clip), centre, reverse, "
+     "soft-edge, edge-profile, region, e.g. --transition 2:duration=2:centre=0.2,0.8:reverse; "
+     "may be given for each transition",
+     StoreTransition},
     {"--renderer", nullptr, "auto|sse|fpu", Group::Transition,
      "force the module's renderer (default auto: the CPU's)", StoreRenderer},
     {"--module", nullptr, "PATH", Group::Transition,
@@ -331,6 +298,16 @@ const OptionRow kOptionRows[] = {
      "join: the video to write, .mp4 or .mov (H.264, AAC) or .mkv (lossless FFV1, FLAC); otherwise "
      "the output folder (default out/zebhost): frames/, masks/, contact-sheet.png, transition.mp4",
      StoreOut},
+    {"--still-duration", nullptr, "S", Group::Clips,
+     "join: how long a still image (PNG, JPEG, BMP) among the clips is held, in seconds, "
+     "transitions included (default 3); it is silent",
+     StoreStillDuration},
+    {"--smart", nullptr, "auto|off|require", Group::Output,
+     "join: auto (default) copies the clips' H.264 or HEVC packets outside each transition, "
+     "encoding again only from the last IDR frame before it to the first after it, and their AAC "
+     "sound outside each crossfade, where the clips allow; off encodes everything; require fails, "
+     "with the reason, where any clip would need a full encode",
+     StoreSmart},
     {"--for", nullptr, "mlt|composite|shapewipe|obs", Group::Output,
      "luma-map (whose --out is the map to write): the host whose comparison the map's codes are "
      "chosen for: mlt, MLT's luma in Shotcut, Flowblade and Kdenlive's Luma (16-bit PGM, the "

@@ -21,6 +21,8 @@ struct OptionRow {
     // name as typed.
     bool (*store)(const std::string& given, const std::string& value, HostOptions* options,
                   std::string* error);
+    // Whether one transition of a join can have its own value.
+    bool perTransition = false;
 };
 
 struct OptionRows {

@@ -35,7 +35,6 @@ bool CheckLumaMap(const HostOptions& options, std::string* error) {
 
 bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* error) {
     int first = 1;
-    int clipsGiven = 0;
     bool optionsEnded = false;
     if (argc > 1 && std::string(argv[1]) == "join") {
         options->join = true;
@@ -52,14 +51,10 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
             optionsEnded = true;
             continue;
         }
-        // join's two clips, given in order; after "--" a name may start with '-'.
+        // join's clips, given in order; after "--" a name may start with '-'.
         const bool clipName = optionsEnded || name.empty() || name[0] != '-';
         if (clipName && options->join) {
-            if (clipsGiven == 2) {
-                *error = "join takes two clips, outgoing and incoming; '" + name + "' is a third";
-                return false;
-            }
-            (clipsGiven++ == 0 ? options->outgoing : options->incoming) = name;
+            options->clips.push_back(name);
             continue;
         }
         if (optionsEnded) {
@@ -94,18 +89,52 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
         return false;
     }
     if (options->join) {
-        if (clipsGiven < 2) {
-            *error = "join needs two clips: zebhost join OUTGOING INCOMING --out FILE";
+        const std::vector<std::string>& clips = options->clips;
+        if (clips.size() < 2) {
+            *error = "join needs two clips or more: zebhost join CLIP CLIP [CLIP...] --out FILE";
             return false;
         }
+        options->outgoing = clips[0];
+        options->incoming = clips[1];
         if (options->outputFile.empty()) {
+            // "zebhost join a b -- c --out": the option was taken as a clip.
+            for (std::size_t index = 2; index < clips.size(); ++index) {
+                if (FindOption(clips[index]) == nullptr) continue;
+                *error = "join has no --out FILE: '" + clips[index] + "' is a " +
+                         (index == 2 ? std::string("third") : "further") +
+                         " clip, since it comes after --";
+                return false;
+            }
             *error = "join needs --out FILE, the video to write (.mp4, .mov or .mkv)";
             return false;
+        }
+        for (const TransitionOverride& given : options->overrides) {
+            if (given.transition >= static_cast<int>(clips.size())) {
+                *error = "--transition " + std::to_string(given.transition) + ": the join of " +
+                         std::to_string(clips.size()) + " clips has transitions 1 to " +
+                         std::to_string(clips.size() - 1);
+                return false;
+            }
         }
         // A join's transition lasts a second unless told otherwise.
         if (!options->frameCount && !options->duration) options->duration = 1;
     }
     return true;
+}
+
+HostOptions OptionsForTransition(const HostOptions& options, int transition) {
+    HostOptions own = options;
+    for (const TransitionOverride& given : options.overrides) {
+        if (given.transition != transition) continue;
+        // A transition's own length replaces the common one, in either unit.
+        if (given.name == "--frames" || given.name == "--duration") {
+            own.frameCount.reset();
+            own.duration.reset();
+        }
+        std::string ignored;
+        FindOption(given.name)->store(given.name, given.value, &own, &ignored);
+    }
+    return own;
 }
 
 bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount,

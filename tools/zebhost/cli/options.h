@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "render/renderer_choice.h"
 #include "tools/zebhost/images/fit_mode.h"
@@ -32,10 +33,26 @@ struct PictureRegion {
     int height = 0;
 };
 
+// One transition's own value for an option ("--transition 2:duration=2"):
+// the option's name as typed for it ("--duration") and its value.
+struct TransitionOverride {
+    int transition = 0;  // 1: between the first and second clip
+    std::string name;
+    std::string value;
+};
+
+// --smart: whether a join copies what it need not encode again.
+enum class SmartMode { Auto, Off, Require };
+
 // An option not given is empty, and the plan settles it from the clips.
 struct HostOptions {
-    // "zebhost join A B": one finished video from two clips, written to --out.
+    // "zebhost join A B ...": one finished video from two clips or more,
+    // written to --out.
     bool join = false;
+    std::vector<std::string> clips;  // join's clips in order; outgoing and incoming are the first two
+    std::vector<TransitionOverride> overrides;
+    double stillSeconds = 3;         // how long a still is held in a join
+    SmartMode smart = SmartMode::Auto;
     std::string outgoing;   // image, numbered sequence pattern, video, or empty: generated clip "A"
     std::string incoming;   // likewise; empty: generated clip "B"
     std::string modulePath; // empty: reveal.zeb beside zebhost.exe (Windows build only)
@@ -80,6 +97,10 @@ constexpr int kDefaultFrameCount = 25;
 // Fills options from argv; on a bad command line returns false with a
 // one-line message in error.
 bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* error);
+
+// The options as transition number `transition` of a join sees them: these
+// with that transition's own values applied.
+HostOptions OptionsForTransition(const HostOptions& options, int transition);
 
 // The transition's frames: --frames, or --duration at fps.
 bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount,

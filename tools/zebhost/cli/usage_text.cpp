@@ -45,13 +45,14 @@ std::string UsageText() {
     constexpr std::size_t kHelpColumn = 28;
     constexpr std::size_t kWidth = 80;
     std::string text =
-        "usage: zebhost join [options] [--] OUTGOING INCOMING --out FILE\n"
+        "usage: zebhost join [options] [--] CLIP CLIP [CLIP...] --out FILE\n"
         "       zebhost luma-map --size WxH [--centre X,Y] [--reverse] [--for HOST]\n"
         "                        --out FILE\n"
         "       zebhost [options]\n"
-        "join writes one finished video: the outgoing clip up to the transition, the\n"
-        "transition through the effect module, then the rest of the incoming clip, the\n"
-        "sound crossing over the same span (native build; needs ffmpeg on PATH).\n"
+        "join writes one finished video: each clip up to its transition into the next,\n"
+        "the transition through the effect module, and so on to the end of the last\n"
+        "clip, the sound crossing over the same spans (native build; needs ffmpeg on\n"
+        "PATH). A clip is a video or a still image, held for --still-duration.\n"
         "Without join, zebhost renders only the transition, as PNG frames. In a join,\n"
         "-- ends the options: every later argument is a clip. luma-map writes the shape\n"
         "as one grey picture whose codes are chosen for the host's own comparison, so\n"

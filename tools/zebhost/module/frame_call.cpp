@@ -31,3 +31,14 @@ std::int32_t CallModule(const EffectModule& module, const TransitionRecord& reco
     params.regionHeight = record.regionHeight;
     return module.applyEffect(1, &params, 0);
 }
+
+bool RenderTransitionFrame(const EffectModule& module, const TransitionRecord& record,
+                           float progress, const DibFrame& outgoing, const DibFrame& incoming,
+                           DibFrame* destination, const std::string& frameName,
+                           std::string* error) {
+    *destination = outgoing;
+    const std::int32_t result = CallModule(module, record, progress, outgoing, incoming, destination);
+    if (result == 1) return true;
+    *error = "the module returned " + std::to_string(result) + " for " + frameName;
+    return false;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tools/zebhost/module/dib_frame.h"
 #include "tools/zebhost/module/effect_module.h"
@@ -27,3 +28,12 @@ float FrameProgress(int index, int frameCount);
 // are) and returns the module's result.
 std::int32_t CallModule(const EffectModule& module, const TransitionRecord& record, float progress,
                         const DibFrame& outgoing, const DibFrame& incoming, DibFrame* destination);
+
+// The one frame step of both runs: destination starts as the outgoing frame
+// (outside the region it shows), then the module renders the frame of
+// progress into it. False when the module fails, with "the module returned
+// N for " and frameName ("frame 3 (progress 0.5)") in error.
+bool RenderTransitionFrame(const EffectModule& module, const TransitionRecord& record,
+                           float progress, const DibFrame& outgoing, const DibFrame& incoming,
+                           DibFrame* destination, const std::string& frameName,
+                           std::string* error);

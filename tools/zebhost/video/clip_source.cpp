@@ -21,7 +21,7 @@ bool ParseSequencePattern(const std::string& clipName, ClipSource* clip, std::st
     }
     if (position >= clipName.size() || clipName[position] != 'd' ||
         clipName.find('%', position) != std::string::npos) {
-        *error = clip->role + " pattern " + clipName +
+        *error = std::string(RoleWord(clip->role)) + " pattern " + clipName +
                  " must hold exactly one number conversion such as %04d";
         return false;
     }
@@ -30,7 +30,7 @@ bool ParseSequencePattern(const std::string& clipName, ClipSource* clip, std::st
     clip->suffix = clipName.substr(position + 1);
     clip->numberWidth = widthText.empty() ? 0 : std::stoi(widthText);
     if (clip->numberWidth > 12) {
-        *error = clip->role + " pattern " + clipName + ": number width above 12";
+        *error = std::string(RoleWord(clip->role)) + " pattern " + clipName + ": number width above 12";
         return false;
     }
     return true;
@@ -77,7 +77,7 @@ bool OpenSequence(const std::string& clipName, ClipSource* clip, std::string* er
     } else if (FileExists(NumberedPath(*clip, 1))) {
         clip->firstNumber = 1;
     } else {
-        *error = "no " + clip->role + " image matches " + clipName + " (tried " +
+        *error = std::string("no ") + RoleWord(clip->role) + " image matches " + clipName + " (tried " +
                  NumberedPath(*clip, 0) + " and " + NumberedPath(*clip, 1) + ")";
         return false;
     }
@@ -91,19 +91,19 @@ bool OpenSequence(const std::string& clipName, ClipSource* clip, std::string* er
 bool OpenVideo(const std::string& clipName, ClipSource* clip, std::string* error) {
 #ifdef _WIN32
     (void)clipName;
-    *error = clip->role + " clip " + clip->name +
+    *error = clip->title + " " + clip->name +
              " is not a PNG, JPEG or BMP image: the Windows zebhost reads stills and numbered "
              "sequences only; use the native build for video files";
     return false;
 #else
     std::string unreadable = clipName.find('%') == std::string::npos ? NotAFileReason(clipName) : "";
     if (!unreadable.empty()) {
-        *error = "cannot read " + clip->role + " clip " + clipName + ": " + unreadable;
+        *error = "cannot read " + clip->title + " " + clipName + ": " + unreadable;
         return false;
     }
     std::string ffprobe;
     return FindFfmpegTools("to read " + clipName, &clip->ffmpeg, &ffprobe, error) &&
-           ProbeVideo(ffprobe, clipName, clip->role, &clip->video, error) &&
+           ProbeVideo(ffprobe, clipName, clip->title, &clip->video, error) &&
            ((clip->width = clip->video.shownWidth), (clip->height = clip->video.height), true);
 #endif
 }
@@ -123,16 +123,28 @@ bool IsImageFileName(const std::string& path) {
     return false;
 }
 
-bool OpenClip(const std::string& clipName, const std::string& role, bool asVideo, ClipSource* clip,
-              std::string* error) {
+const char* RoleWord(ClipRole role) {
+    switch (role) {
+        case ClipRole::Outgoing: return "outgoing";
+        case ClipRole::Incoming: return "incoming";
+        case ClipRole::Joined: break;
+    }
+    return "joined";
+}
+
+bool OpenClip(const std::string& clipName, ClipRole role, const std::string& title, bool asVideo,
+              ClipSource* clip, std::string* error) {
     *clip = ClipSource{};
     clip->role = role;
+    clip->title = title;
     clip->name = clipName;
     if (clipName.empty()) {
-        clip->kind = role == "incoming" ? ClipKind::GeneratedB : ClipKind::GeneratedA;
+        clip->kind = role == ClipRole::Incoming ? ClipKind::GeneratedB : ClipKind::GeneratedA;
         return true;
     }
-    if (asVideo || !IsImageFileName(clipName)) {
+    // A join reads a numbered pattern as a video too, but a still stays one.
+    const bool still = IsImageFileName(clipName) && clipName.find('%') == std::string::npos;
+    if ((asVideo && !still) || !IsImageFileName(clipName)) {
         clip->kind = ClipKind::Video;
         return OpenVideo(clipName, clip, error);
     }

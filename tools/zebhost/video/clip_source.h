@@ -11,9 +11,17 @@
 
 enum class ClipKind { GeneratedA, GeneratedB, Still, Sequence, Video };
 
+// Where a clip stands: the transition command's two sides, or one of a
+// join's clips (outgoing to the next transition, incoming to the last).
+enum class ClipRole { Outgoing, Incoming, Joined };
+
+// "outgoing", "incoming" or "joined", for messages.
+const char* RoleWord(ClipRole role);
+
 struct ClipSource {
     ClipKind kind = ClipKind::GeneratedA;
-    std::string role;        // "outgoing" or "incoming", for messages
+    ClipRole role = ClipRole::Outgoing;
+    std::string title;       // "outgoing clip", "clip 3": how messages name it
     std::string name;        // the path or pattern as given
     int width = 0;           // 0 for generated clips: they take any size
     int height = 0;
@@ -34,9 +42,10 @@ bool IsImageFileName(const std::string& path);
 // Opens the clip named clipName (empty: the generated clip for the role).
 // Stills are decoded here; a sequence is counted and its first image's size
 // read; a video is probed; so that most bad input is found before anything
-// is written. asVideo reads any file as a video.
-bool OpenClip(const std::string& clipName, const std::string& role, bool asVideo, ClipSource* clip,
-              std::string* error);
+// is written. asVideo reads any file but a still image as a video. title
+// names the clip in messages.
+bool OpenClip(const std::string& clipName, ClipRole role, const std::string& title, bool asVideo,
+              ClipSource* clip, std::string* error);
 
 // A short description for messages: "generated clip A", "a.png (800x600)".
 std::string DescribeClip(const ClipSource& clip);

@@ -58,7 +58,10 @@ std::string ColourTag(int width, int height) {
 }
 
 bool HasAnyAudio(const EncoderSettings& settings) {
-    return settings.outgoing.hasAudio || settings.incoming.hasAudio;
+    for (const AudioPart& part : settings.audio) {
+        if (part.hasAudio) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -75,28 +78,40 @@ std::string ContainerForOutput(const std::string& path) {
 
 std::vector<std::string> EncoderArguments(const EncoderSettings& settings,
                                           const std::string& temporaryPath) {
-    std::vector<std::string> args = {"-nostdin", "-v", "error", "-y",
-                                     "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                     "-s", std::to_string(settings.width) + "x" + std::to_string(settings.height),
-                                     "-r", settings.rateText, "-i", "pipe:0"};
-    int nextInput = 1;
-    int outgoingInput = 0, incomingInput = 0;
-    if (settings.outgoing.hasAudio) {
-        outgoingInput = nextInput++;
-        args.insert(args.end(), {"-vn", "-i", "file:" + settings.outgoing.path});
+    std::vector<std::string> args = {"-nostdin", "-v", "error", "-y"};
+    int nextInput = 0;
+    if (settings.withVideo) {
+        args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24",
+                                 "-s", std::to_string(settings.width) + "x" + std::to_string(settings.height),
+                                 "-r", settings.rateText, "-i", "pipe:0"});
+        ++nextInput;
     }
-    if (settings.incoming.hasAudio) {
-        incomingInput = nextInput++;
-        args.insert(args.end(), {"-vn", "-i", "file:" + settings.incoming.path});
+    std::vector<int> inputs;
+    for (const AudioPart& part : settings.audio) {
+        inputs.push_back(part.hasAudio ? nextInput++ : 0);
+        if (part.hasAudio) args.insert(args.end(), {"-vn", "-i", "file:" + part.path});
     }
-    args.insert(args.end(), {"-map", "0:v"});
+    if (settings.withVideo) args.insert(args.end(), {"-map", "0:v"});
     if (HasAnyAudio(settings)) {
-        std::string graph = AudioBranch(settings.outgoing, outgoingInput, "a0") + ";" +
-                            AudioBranch(settings.incoming, incomingInput, "a1") +
-                            // Equal power: unrelated sounds keep their loudness half-way.
-                            ";[a0][a1]acrossfade=ns=" + std::to_string(settings.crossfadeSamples) +
-                            ":c1=qsin:c2=qsin[a]";
+        std::string graph;
+        for (std::size_t part = 0; part < settings.audio.size(); ++part) {
+            graph += AudioBranch(settings.audio[part], inputs[part], "a" + std::to_string(part)) + ";";
+        }
+        // Equal power: unrelated sounds keep their loudness half-way.
+        std::string mixed = "a0";
+        for (std::size_t part = 1; part < settings.audio.size(); ++part) {
+            const std::string next = part + 1 == settings.audio.size() ? "a" : "x" + std::to_string(part);
+            graph += "[" + mixed + "][a" + std::to_string(part) + "]acrossfade=ns=" +
+                     std::to_string(settings.crossfadeSamples[part - 1]) + ":c1=qsin:c2=qsin[" + next +
+                     "]" + (next == "a" ? "" : ";");
+            mixed = next;
+        }
         args.insert(args.end(), {"-filter_complex", graph, "-map", "[a]"});
+    }
+    if (!settings.withVideo) {
+        args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-f", settings.container,
+                                 "file:" + temporaryPath});
+        return args;
     }
     if (settings.container == "matroska") {
         // Lossless RGB, which has no matrix; its primaries and transfer
@@ -151,8 +166,8 @@ bool OpenVideoEncoder(const std::string& ffmpeg, const EncoderSettings& settings
     encoder->inputs.clear();
     encoder->warnings.clear();
     // Inputs in the order EncoderArguments gives them.
-    for (const AudioPart* part : {&settings.outgoing, &settings.incoming}) {
-        if (part->hasAudio) encoder->inputs.push_back(*part);
+    for (const AudioPart& part : settings.audio) {
+        if (part.hasAudio) encoder->inputs.push_back(part);
     }
     return StartChild(ffmpeg, EncoderArguments(settings, temporaryPath), ChildPipes::Input,
                       &encoder->child, error, true);
@@ -183,7 +198,7 @@ bool FinishVideoEncoder(VideoEncoder* encoder, const std::string& outputPath, st
         }
         const AudioPart& clip = encoder->inputs[input - 1];
         std::string where = DamageTime(encoder->ffmpeg, clip.path, "a");
-        std::string line = clip.role + " clip " + clip.path + ": its sound " +
+        std::string line = clip.title + " " + clip.path + ": its sound " +
                            (status == 0 ? "is damaged" : "cannot be decoded") + where + " (" +
                            lines.front() + ")";
         if (status != 0 && messages.rest.empty()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/zebhost/video/child_process.h"
 #include "tools/zebhost/images/picture.h"
@@ -15,7 +16,7 @@ struct AudioPart {
     bool hasAudio = false;
     int channels = 0;
     long long samples = 0;
-    std::string role;  // "outgoing" or "incoming", for messages
+    std::string title;  // "outgoing clip", "clip 3": how messages name it
 };
 
 constexpr int kAudioRate = 48000;
@@ -30,8 +31,12 @@ struct EncoderSettings {
     // Container by the output's extension: "mp4", "mov" (H.264 and AAC) or
     // "matroska" (lossless FFV1 and FLAC).
     std::string container;
-    AudioPart outgoing, incoming;
-    long long crossfadeSamples = 0;
+    // Each clip's share of the sound in order; crossfadeSamples[k] is the
+    // crossover of parts k and k+1.
+    std::vector<AudioPart> audio;
+    std::vector<long long> crossfadeSamples;
+    // False: the sound alone, no frames on the pipe (the smart join's).
+    bool withVideo = true;
 };
 
 struct VideoEncoder {

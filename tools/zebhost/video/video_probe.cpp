@@ -189,7 +189,7 @@ bool FindFfmpegTools(const std::string& purpose, std::string* ffmpeg, std::strin
     return true;
 }
 
-bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::string& role,
+bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::string& title,
                 VideoInfo* info, std::string* error) {
     ChildResult result;
     // "file:" keeps a name with a colon from being read as a protocol.
@@ -201,7 +201,7 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
                                      "-of", "compact=p=0:nk=0", "file:" + path};
     if (!RunChild(ffprobe, args, &result, error)) return false;
     if (result.status != 0) {
-        *error = "ffmpeg cannot read " + role + " clip " + path + ": " +
+        *error = "ffmpeg cannot read " + title + " " + path + ": " +
                  ProbeReason(result.errorText, "file:" + path);
         return false;
     }
@@ -288,11 +288,11 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
         return false;
     }
     if (!video || info->width <= 0 || info->height <= 0) {
-        *error = "ffmpeg cannot read " + role + " clip " + path + ": it has no video stream";
+        *error = "ffmpeg cannot read " + title + " " + path + ": it has no video stream";
         return false;
     }
     if (info->fps <= 0 || !(info->seconds > 0) || !std::isfinite(info->seconds)) {
-        *error = "ffmpeg cannot read " + role + " clip " + path +
+        *error = "ffmpeg cannot read " + title + " " + path +
                  ": it gives no frame rate or length";
         return false;
     }

@@ -63,7 +63,8 @@ std::string ConversionReason(const VideoInfo& info);
 bool FindFfmpegTools(const std::string& purpose, std::string* ffmpeg, std::string* ffprobe,
                      std::string* error);
 
-bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::string& role,
+// title names the clip in messages ("outgoing clip").
+bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::string& title,
                 VideoInfo* info, std::string* error);
 
 // Whole frames of a clip seconds long at fps: ffmpeg's fps filter makes at
