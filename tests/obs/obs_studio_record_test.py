@@ -348,7 +348,7 @@ def record_and_check(args, websocket):
     finally:
         obs_died = obs.poll() is not None
         if obs_died:
-            failure = (failure or "") + " (obs ended with status %d)" % obs.returncode
+            failure = (failure + "; " if failure else "") + "obs ended with status %d" % obs.returncode
         try:
             os.killpg(obs.pid, signal.SIGTERM)
         except ProcessLookupError:
