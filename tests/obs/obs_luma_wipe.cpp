@@ -1,15 +1,11 @@
-// "luma-wipe": OBS's own Luma Wipe (obs-transitions' wipe_transition) with a
-// map image of one's own, from black to white, held at given progress
-// values; its frames read back from the canvas, written as PNG and, when
-// expected frames are given, compared with them.
+// "luma-wipe": OBS's own Luma Wipe with a map image of one's own, held at
+// given progress values; its frames written as PNG and, when expected
+// frames are given, compared with them.
 //   reveal_obs_frames luma-wipe --map MAP.png --size WxH --progress P[,P...]
 //       --out DIR [--softness S] [--invert] [--expect DIR]
-// The map goes into a data folder of OBS's transitions made under DIR (OBS
-// lists only the maps of its own folder). Frames are DIR/frame-P.png (RGBA,
-// P as given); with --expect, DIR2/frame-P.png (8-bit grey or RGBA) is
-// compared by its first channel and the differing pixels are counted.
-// Luma Wipe mixes in linear light, so a pixel that is a share w of the
-// way to white reads as sRGB(w). Needs an X display (xvfb-run).
+// Frames are DIR/frame-P.png (RGBA, P as given); with --expect,
+// DIR2/frame-P.png (8-bit grey or RGBA) is compared by its first channel
+// and the differing pixels are counted.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -24,7 +20,7 @@
 
 #include <stb/stb_image.h>
 
-#include "tests/obs/obs_session.h"
+#include "tests/obs/obs_luma_wipe.h"
 
 namespace {
 
@@ -119,6 +115,47 @@ bool Compare(const OutputFrame& frame, const std::string& file, std::size_t& dif
 
 }  // namespace
 
+bool StartLumaWipe(const std::string& map, const std::string& dataFolder, std::uint32_t width,
+                   std::uint32_t height, double softness, bool invert, LumaWipe& run) {
+    if (!MakeDataFolder(dataFolder, map)) {
+        std::fprintf(stderr, "could not make %s: %s\n", dataFolder.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!StartObs() || !ResetVideo(width, height) ||
+        !LoadObsModule(std::string(REVEAL_SYSTEM_OBS_PLUGIN_DIR) + "/image-source.so",
+                       std::string(REVEAL_SYSTEM_OBS_DATA_DIR) + "/image-source") ||
+        !LoadObsModule(std::string(REVEAL_SYSTEM_OBS_PLUGIN_DIR) + "/obs-transitions.so", dataFolder))
+        return false;
+    run.black = ColourSource("black", 0x000000FF, width, height);
+    run.white = ColourSource("white", 0xFFFFFFFF, width, height);
+    run.from = SceneOf("outgoing", run.black);
+    run.to = SceneOf("incoming", run.white);
+    obs_data_t* settings = obs_data_create();
+    obs_data_set_string(settings, "luma_image", "map.png");
+    obs_data_set_double(settings, "luma_softness", softness);
+    obs_data_set_bool(settings, "luma_invert", invert);
+    run.wipe = obs_source_create("wipe_transition", "Luma Wipe", settings, nullptr);
+    obs_data_release(settings);
+    if (run.wipe == nullptr) {
+        std::fprintf(stderr, "could not make OBS's wipe_transition\n");
+        return false;
+    }
+    obs_set_output_source(0, run.wipe);
+    return true;
+}
+
+bool LumaWipeFrame(LumaWipe& run, float t, OutputFrame& frame) {
+    HoldTransition(run.wipe, run.from, run.to, t);
+    return SettledFrame(frame, FrameSource::Canvas);
+}
+
+void StopLumaWipe(LumaWipe& run) {
+    obs_set_output_source(0, nullptr);
+    for (obs_source_t* source : {run.wipe, run.from, run.to, run.black, run.white}) obs_source_release(source);
+    run = LumaWipe{};
+    StopObs();
+}
+
 int RunLumaWipe(int argc, char** argv) {
     LumaWipeRun run;
     if (!ParseArguments(argc, argv, run)) {
@@ -128,33 +165,15 @@ int RunLumaWipe(int argc, char** argv) {
         return 2;
     }
     mkdir(run.out.c_str(), 0755);
-    const std::string data = run.out + "/obs-transitions-data";
-    if (!MakeDataFolder(data, run.map)) {
-        std::fprintf(stderr, "could not make %s: %s\n", data.c_str(), std::strerror(errno));
-        return 1;
-    }
-    if (!StartObs() || !ResetVideo(run.width, run.height) ||
-        !LoadObsModule(std::string(REVEAL_SYSTEM_OBS_PLUGIN_DIR) + "/image-source.so",
-                       std::string(REVEAL_SYSTEM_OBS_DATA_DIR) + "/image-source") ||
-        !LoadObsModule(std::string(REVEAL_SYSTEM_OBS_PLUGIN_DIR) + "/obs-transitions.so", data))
-        return 1;
-    obs_source_t* black = ColourSource("black", 0x000000FF, run.width, run.height);
-    obs_source_t* white = ColourSource("white", 0xFFFFFFFF, run.width, run.height);
-    obs_source_t* from = SceneOf("outgoing", black);
-    obs_source_t* to = SceneOf("incoming", white);
-    obs_data_t* settings = obs_data_create();
-    obs_data_set_string(settings, "luma_image", "map.png");
-    obs_data_set_double(settings, "luma_softness", run.softness);
-    obs_data_set_bool(settings, "luma_invert", run.invert);
-    obs_source_t* wipe = obs_source_create("wipe_transition", "Luma Wipe", settings, nullptr);
-    obs_data_release(settings);
-    int status = wipe ? 0 : 1;
-    if (wipe) obs_set_output_source(0, wipe);
+    LumaWipe wipe;
+    int status = StartLumaWipe(run.map, run.out + "/obs-transitions-data", run.width, run.height, run.softness,
+                               run.invert, wipe)
+                     ? 0
+                     : 1;
     for (std::size_t k = 0; status == 0 && k < run.progress.size(); ++k) {
         const std::string& p = run.progress[k];
-        HoldTransition(wipe, from, to, std::strtof(p.c_str(), nullptr));
         OutputFrame frame;
-        if (!SettledFrame(frame, FrameSource::Canvas)) {
+        if (!LumaWipeFrame(wipe, std::strtof(p.c_str(), nullptr), frame)) {
             status = 1;
             break;
         }
@@ -175,8 +194,6 @@ int RunLumaWipe(int argc, char** argv) {
                     frame.width * frame.height, 100.0 * double(differing) / (double(frame.width) * frame.height),
                     largest);
     }
-    obs_set_output_source(0, nullptr);
-    for (obs_source_t* source : {wipe, from, to, black, white}) obs_source_release(source);
-    StopObs();
+    StopLumaWipe(wipe);
     return status;
 }

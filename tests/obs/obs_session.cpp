@@ -197,7 +197,24 @@ bool NextOf(FrameSource from, std::uint64_t after, OutputFrame& frame, std::uint
 
 }  // namespace
 
+// Frames the graphics thread has drawn: libobs counts each interval in
+// its total and the intervals it had no time to draw as lagged, whose
+// output repeats the last frame drawn.
+std::uint32_t FramesDrawn() { return obs_get_total_frames() - obs_get_lagged_frames(); }
+
 bool SettledFrame(OutputFrame& frame, FrameSource from) {
+    // On a loaded machine OBS puts out repeats of a frame drawn before the
+    // change rather than waiting, so counting output frames alone may see
+    // only stale ones, two of them equal: first a few frames actually
+    // drawn since the change (more than the read back's depth).
+    const std::uint32_t drawn = FramesDrawn();
+    for (int waited = 0; FramesDrawn() - drawn < 6; ++waited) {
+        if (waited == 3000) {
+            std::fprintf(stderr, "OBS drew no frames for 30 s\n");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::uint64_t count = 0;
     {
         std::lock_guard<std::mutex> hold(feed.lock);

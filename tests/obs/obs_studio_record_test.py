@@ -33,6 +33,7 @@ OUTGOING = 0xFF2060D0  # OBS's colour settings are 0xAABBGGRR
 INCOMING = 0xFF40C020
 PROFILE, COLLECTION = "RevealTest", "RevealTest"
 STEP_SECONDS = 30
+ATTEMPTS = 3
 
 
 def free_port():
@@ -93,8 +94,14 @@ def set_up_home(home, port, recordings):
         json.dump(collection, out)
 
 
+# obs-websocket's event categories the test follows: transitions (when one
+# has ended) and outputs (the recording's state).
+TRANSITION_EVENTS, OUTPUT_EVENTS = 1 << 4, 1 << 6
+
+
 class Socket:
-    """obs-websocket protocol 5: identify, then numbered requests."""
+    """obs-websocket protocol 5: identify, then numbered requests; the
+    events that arrive meanwhile are kept for wait_for_event."""
 
     def __init__(self, websocket, port):
         deadline = time.time() + 60
@@ -108,10 +115,12 @@ class Socket:
                 time.sleep(0.5)
         hello = json.loads(self.ws.recv())
         assert hello["op"] == 0, hello
-        self.ws.send(json.dumps({"op": 1, "d": {"rpcVersion": 1, "eventSubscriptions": 0}}))
+        self.ws.send(json.dumps({"op": 1, "d": {"rpcVersion": 1,
+                                                "eventSubscriptions": TRANSITION_EVENTS | OUTPUT_EVENTS}}))
         identified = json.loads(self.ws.recv())
         assert identified["op"] == 2, identified
         self.next_id = 0
+        self.events = []
 
     def wait_for_current(self, what, holds):
         """Waits until the current transition is as asked: OBS's interface
@@ -135,11 +144,51 @@ class Socket:
         self.ws.send(json.dumps({"op": 6, "d": {"requestType": request, "requestId": ident, "requestData": data}}))
         while True:
             message = json.loads(self.ws.recv())
-            if message["op"] == 7 and message["d"]["requestId"] == ident:
+            if message["op"] == 5:
+                self.events.append(message["d"])
+            elif message["op"] == 7 and message["d"]["requestId"] == ident:
                 status = message["d"]["requestStatus"]
                 if not status["result"]:
                     raise RuntimeError("%s failed: %s" % (request, status))
                 return message["d"].get("responseData", {})
+
+    def wait_for_event(self, kind, holds=lambda data: True):
+        """The data of the first event of this kind that holds, kept or
+        still to come; the events before it are dropped."""
+        deadline = time.time() + STEP_SECONDS
+        while True:
+            while self.events:
+                event = self.events.pop(0)
+                data = event.get("eventData", {})
+                if event["eventType"] == kind and holds(data):
+                    return data
+            if time.time() > deadline:
+                raise RuntimeError("OBS sent no %s" % kind)
+            self.ws.settimeout(max(0.1, deadline - time.time()))
+            message = json.loads(self.ws.recv())
+            self.ws.settimeout(STEP_SECONDS)
+            if message["op"] == 5:
+                self.events.append(message["d"])
+
+    def record_for(self, seconds):
+        """Waits until the recording holds this many seconds more: its
+        duration counts the frames OBS has put out, so a slow machine
+        waits longer rather than recording fewer."""
+        def duration():
+            return self.call("GetRecordStatus")["outputDuration"] / 1000.0
+        until = duration() + seconds
+        deadline = time.time() + STEP_SECONDS
+        while duration() < until:
+            if time.time() > deadline:
+                raise RuntimeError("the recording did not grow by %.1f s" % seconds)
+            time.sleep(0.1)
+
+    def switch_with_reveal(self, scene):
+        """Switches the program to the scene and waits until Reveal, the
+        current transition or the scene's override, has ended."""
+        self.events.clear()
+        self.call("SetCurrentProgramScene", sceneName=scene)
+        self.wait_for_event("SceneTransitionEnded", lambda data: data.get("transitionName") == "Reveal")
 
 
 def yuv_of_frames(recording):
@@ -231,6 +280,95 @@ def check_recording(recording, table_file):
     return None
 
 
+def record_and_check(args, websocket):
+    """One obs session: records the two switches and checks the recording.
+    The failure (None when it passed) and whether obs itself died once
+    the recording was being stopped."""
+    shutil.rmtree(args.work, ignore_errors=True)
+    home, recordings = os.path.join(args.work, "home"), os.path.join(args.work, "recordings")
+    os.makedirs(recordings)
+    port = free_port()
+    set_up_home(home, port, recordings)
+    table = os.path.join(args.work, "masks.bin")
+    subprocess.run([args.mask_table, str(WIDTH), str(HEIGHT), str(CENTRE_X), str(CENTRE_Y), "0", table],
+                   check=True, timeout=120)
+
+    environment = dict(os.environ, HOME=home, LIBGL_ALWAYS_SOFTWARE="1", XDG_CONFIG_HOME=os.path.join(home, ".config"))
+    log = open(os.path.join(args.work, "obs-stdout.txt"), "w")
+    obs = subprocess.Popen(["obs", "--multi", "--disable-missing-files-check", "--collection", COLLECTION,
+                            "--profile", PROFILE, "--scene", "Outgoing"], env=environment, cwd=args.work,
+                           stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+    failure, stopping = None, False
+    try:
+        ws = Socket(websocket, port)
+        kinds = ws.call("GetTransitionKindList")["transitionKinds"]
+        if "reveal_transition" not in kinds:
+            raise RuntimeError("OBS does not list reveal_transition among %s" % kinds)
+        names = [t["transitionName"] for t in ws.call("GetSceneTransitionList")["transitions"]]
+        if "Reveal" not in names:
+            raise RuntimeError("no Reveal among the scene transitions %s" % names)
+        ws.make_current("Reveal")
+        ws.call("SetCurrentSceneTransitionDuration", transitionDuration=DURATION_MS)
+        ws.call("SetCurrentSceneTransitionSettings",
+                transitionSettings={"centre_x": CENTRE_X, "centre_y": CENTRE_Y}, overlay=True)
+        ws.wait_for_current("the duration and the centre", lambda current:
+                            current["transitionDuration"] == DURATION_MS
+                            and current["transitionSettings"].get("centre_x") == CENTRE_X
+                            and current["transitionSettings"].get("centre_y") == CENTRE_Y)
+        ws.call("SetCurrentProgramScene", sceneName="Outgoing")
+        # Every wait below is on OBS's own state: the recording's start, its
+        # length in frames, a transition's end; a loaded machine only makes
+        # them longer.
+        ws.call("StartRecord")
+        ws.wait_for_event("RecordStateChanged", lambda data: data["outputState"] == "OBS_WEBSOCKET_OUTPUT_STARTED")
+        ws.record_for(1.5)
+        if args.screenshot:
+            ws.call("SetCurrentProgramScene", sceneName="Incoming")
+            time.sleep(DURATION_MS / 2000.0)
+            subprocess.run(["import", "-window", "root", args.screenshot], check=True, timeout=STEP_SECONDS)
+            ws.wait_for_event("SceneTransitionEnded", lambda data: data.get("transitionName") == "Reveal")
+        else:
+            ws.switch_with_reveal("Incoming")
+        ws.record_for(1.0)
+        # Back by the Outgoing scene's own transition override, the current
+        # transition a cut.
+        ws.make_current("Cut")
+        ws.call("SetSceneSceneTransitionOverride", sceneName="Outgoing", transitionName="Reveal",
+                transitionDuration=DURATION_MS)
+        ws.switch_with_reveal("Outgoing")
+        ws.record_for(1.0)
+        stopping = True
+        ws.call("StopRecord")
+        # The file is whole once OBS says the recording has stopped.
+        recording = ws.wait_for_event("RecordStateChanged", lambda data:
+                                      data["outputState"] == "OBS_WEBSOCKET_OUTPUT_STOPPED")["outputPath"]
+        failure = check_recording(recording, table)
+    except Exception as error:  # noqa: BLE001 - every failure is reported with OBS's log
+        failure = "%s: %s" % (type(error).__name__, error)
+    finally:
+        obs_died = obs.poll() is not None
+        if obs_died:
+            failure = (failure + "; " if failure else "") + "obs ended with status %d" % obs.returncode
+        try:
+            os.killpg(obs.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            obs.wait(timeout=STEP_SECONDS)
+        except subprocess.TimeoutExpired:
+            os.killpg(obs.pid, signal.SIGKILL)
+            obs.wait()
+        log.close()
+    if failure:
+        print("failure: " + failure)
+        logs = os.path.join(home, ".config", "obs-studio", "logs")
+        for name in sorted(os.listdir(logs)) if os.path.isdir(logs) else []:
+            print("OBS log %s (end):" % name)
+            with open(os.path.join(logs, name), errors="replace") as text:
+                print("".join(text.readlines()[-40:]))
+    return failure, obs_died and stopping
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--work", required=True)
@@ -254,78 +392,19 @@ def main():
               "(cmake --install build/native --component obs)" % args.installed_module)
         return 1
 
-    shutil.rmtree(args.work, ignore_errors=True)
-    home, recordings = os.path.join(args.work, "home"), os.path.join(args.work, "recordings")
-    os.makedirs(recordings)
-    port = free_port()
-    set_up_home(home, port, recordings)
-    table = os.path.join(args.work, "masks.bin")
-    subprocess.run([args.mask_table, str(WIDTH), str(HEIGHT), str(CENTRE_X), str(CENTRE_Y), "0", table],
-                   check=True, timeout=120)
-
-    environment = dict(os.environ, HOME=home, LIBGL_ALWAYS_SOFTWARE="1", XDG_CONFIG_HOME=os.path.join(home, ".config"))
-    log = open(os.path.join(args.work, "obs-stdout.txt"), "w")
-    obs = subprocess.Popen(["obs", "--multi", "--disable-missing-files-check", "--collection", COLLECTION,
-                            "--profile", PROFILE, "--scene", "Outgoing"], env=environment, cwd=args.work,
-                           stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-    failure = None
-    try:
-        ws = Socket(websocket, port)
-        kinds = ws.call("GetTransitionKindList")["transitionKinds"]
-        if "reveal_transition" not in kinds:
-            raise RuntimeError("OBS does not list reveal_transition among %s" % kinds)
-        names = [t["transitionName"] for t in ws.call("GetSceneTransitionList")["transitions"]]
-        if "Reveal" not in names:
-            raise RuntimeError("no Reveal among the scene transitions %s" % names)
-        ws.make_current("Reveal")
-        ws.call("SetCurrentSceneTransitionDuration", transitionDuration=DURATION_MS)
-        ws.call("SetCurrentSceneTransitionSettings",
-                transitionSettings={"centre_x": CENTRE_X, "centre_y": CENTRE_Y}, overlay=True)
-        ws.wait_for_current("the duration and the centre", lambda current:
-                            current["transitionDuration"] == DURATION_MS
-                            and current["transitionSettings"].get("centre_x") == CENTRE_X
-                            and current["transitionSettings"].get("centre_y") == CENTRE_Y)
-        ws.call("SetCurrentProgramScene", sceneName="Outgoing")
-        ws.call("StartRecord")
-        time.sleep(1.5)
-        ws.call("SetCurrentProgramScene", sceneName="Incoming")
-        if args.screenshot:
-            time.sleep(DURATION_MS / 2000.0)
-            subprocess.run(["import", "-window", "root", args.screenshot], check=True, timeout=STEP_SECONDS)
-            time.sleep(DURATION_MS / 2000.0 + 1.5)
-        else:
-            time.sleep(DURATION_MS / 1000.0 + 1.5)
-        # Back by the Outgoing scene's own transition override, the current
-        # transition a cut.
-        ws.make_current("Cut")
-        ws.call("SetSceneSceneTransitionOverride", sceneName="Outgoing", transitionName="Reveal",
-                transitionDuration=DURATION_MS)
-        ws.call("SetCurrentProgramScene", sceneName="Outgoing")
-        time.sleep(DURATION_MS / 1000.0 + 1.5)
-        recording = ws.call("StopRecord")["outputPath"]
-        # The file is whole once OBS says the recording has stopped.
-        deadline = time.time() + STEP_SECONDS
-        while ws.call("GetRecordStatus")["outputActive"] and time.time() < deadline:
-            time.sleep(0.2)
-        time.sleep(1.0)
-        failure = check_recording(recording, table)
-    except Exception as error:  # noqa: BLE001 - every failure is reported with OBS's log
-        failure = "%s: %s" % (type(error).__name__, error)
-    finally:
-        os.killpg(obs.pid, signal.SIGTERM)
-        try:
-            obs.wait(timeout=STEP_SECONDS)
-        except subprocess.TimeoutExpired:
-            os.killpg(obs.pid, signal.SIGKILL)
-            obs.wait()
-        log.close()
+    # OBS 29's FFmpeg output frees its encoder on stopping while OBS's video
+    # thread may still be encoding a frame into it: on a loaded machine obs
+    # now and then crashed there (SIGSEGV in avcodec_send_frame, right after
+    # "Recording Stop"; its output cannot be paused first). Only a session
+    # in which obs died while stopping is tried again; each is checked in
+    # full.
+    for attempt in range(1, ATTEMPTS + 1):
+        failure, obs_died = record_and_check(args, websocket)
+        if not failure or not obs_died or attempt == ATTEMPTS:
+            break
+        print("attempt %d: %s; again" % (attempt, failure))
     if failure:
         print("FAIL: " + failure)
-        logs = os.path.join(home, ".config", "obs-studio", "logs")
-        for name in sorted(os.listdir(logs)) if os.path.isdir(logs) else []:
-            print("OBS log %s (end):" % name)
-            with open(os.path.join(logs, name), errors="replace") as text:
-                print("".join(text.readlines()[-40:]))
         return 1
     print("pass: every recorded frame is one of the library's masks, in order")
     return 0
