@@ -127,9 +127,7 @@ void MemsetBenchmark(benchmark::State& state, int sizeIndex) {
 std::string SizeName(int sizeIndex) {
     return std::to_string(kSizes[sizeIndex].width) + "x" + std::to_string(kSizes[sizeIndex].height);
 }
-std::string CentreName(int centreIndex) {
-    return centreIndex == 0 ? "centre0.5,0.5" : "centre0.1,0.85";
-}
+std::string CentreName(int centreIndex) { return centreIndex == 0 ? "centre0.5,0.5" : "centre0.1,0.85"; }
 
 void RegisterAll() {
     for (int sizeIndex = 0; sizeIndex < 2; ++sizeIndex) {
@@ -143,12 +141,11 @@ void RegisterAll() {
                 for (bool reverse : kReverse) {
                     for (int centreIndex = 0; centreIndex < 2; ++centreIndex) {
                         const std::string name = std::string(EvaluationName(evaluation)) + "/" +
-                                                 RendererName(renderer) + "/" +
-                                                 SizeName(sizeIndex) + "/" + (reverse ? "reverse" : "normal") +
-                                                 "/" + CentreName(centreIndex);
+                                                 RendererName(renderer) + "/" + SizeName(sizeIndex) + "/" +
+                                                 (reverse ? "reverse" : "normal") + "/" + CentreName(centreIndex);
                         auto* run = benchmark::RegisterBenchmark(name.c_str(), MaskBenchmark,
-                                                                 MaskKernelOf(renderer, evaluation), sizeIndex,
-                                                                 reverse, centreIndex);
+                                                                 MaskKernelOf(renderer, evaluation), sizeIndex, reverse,
+                                                                 centreIndex);
                         run->UseManualTime()->Unit(benchmark::kMillisecond);
                         // One sweep of the per-pixel evaluation takes seconds.
                         if (evaluation == Evaluation::PerPixel) run->Iterations(1);
@@ -163,8 +160,8 @@ void PrintSummary() {
     std::map<RunKey, double>& results = Results();
     if (results.empty()) return;
     std::printf("\nms per frame; fast: mean over K = 1..99; per-pixel: every 7th K (1080p) or 14th K (2160p)\n");
-    std::printf("%-4s %-10s %-8s %-15s %10s %12s %10s %10s %10s\n", "", "size", "dir", "centre", "fast",
-                "per-pixel", "ratio", "ratio-sub", "x memset");
+    std::printf("%-4s %-10s %-8s %-15s %10s %12s %10s %10s %10s\n", "", "size", "dir", "centre", "fast", "per-pixel",
+                "ratio", "ratio-sub", "x memset");
     for (int renderer = 0; renderer < 2; ++renderer) {
         for (int sizeIndex = 0; sizeIndex < 2; ++sizeIndex) {
             for (bool reverse : kReverse) {

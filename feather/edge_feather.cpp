@@ -331,8 +331,8 @@ void ReservePrefix(std::int32_t width, std::int32_t radius, std::vector<std::uin
 }
 
 template <bool kVectors>
-void FeatherOnTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::uint8_t* target,
-                    std::uint8_t* scratch, std::int32_t width, std::int32_t height, std::int32_t radius,
+void FeatherOnTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
+                    std::int32_t width, std::int32_t height, std::int32_t radius,
                     std::vector<std::uint16_t>& narrowPrefix, std::vector<std::uint32_t>& widePrefix) {
     if (radius <= kLargestNarrowRadius) {
         FeatherNearTiles<NarrowWindow, kVectors>(tiles, source, target, scratch, narrowPrefix.data(), width, height,
@@ -348,7 +348,7 @@ void FeatherOnTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::
 // only in tiles that the column pass does not write.
 template <bool kVectors>
 void FeatherMaskVectorsIf(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
-                       std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
+                          std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
     if (radius <= 0) {
         if (target != source) std::memcpy(target, source, pixels);
@@ -374,8 +374,8 @@ void FeatherMaskVectorsIf(const std::uint8_t* source, std::uint8_t* target, std:
 
 }  // namespace
 
-void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
-                 std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius) {
+void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch, std::uint32_t* columnSums,
+                 std::int32_t width, std::int32_t height, std::int32_t radius) {
     FeatherMaskVectorsIf<kNarrowVectors>(source, target, scratch, columnSums, width, height, radius);
 }
 

@@ -21,8 +21,8 @@ std::int32_t FeatherRadius(double softEdge, std::int32_t width, std::int32_t hei
 // width values. target may be source itself, which is the cheaper call:
 // the bytes far from the outline then stay where they are. Otherwise
 // source and target must not overlap, and scratch overlaps neither.
-void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch,
-                 std::uint32_t* columnSums, std::int32_t width, std::int32_t height, std::int32_t radius);
+void FeatherMask(const std::uint8_t* source, std::uint8_t* target, std::uint8_t* scratch, std::uint32_t* columnSums,
+                 std::int32_t width, std::int32_t height, std::int32_t radius);
 
 // FeatherMask in place, on the tiles near the outline found already
 // (FindOutlineTiles with reach radius, or SpreadOutlineTiles from what wrote

@@ -95,7 +95,8 @@ void MarkChangedTilesByVectors(const std::uint8_t* mask, std::int32_t width, std
     }
     const __m128i bits = _mm_set1_epi8(static_cast<char>(sideBits));
     for (std::int32_t tile = 0; tile < wholeTiles; ++tile) {
-        const __m128i unchanged = _mm_cmpeq_epi8(_mm_and_si128(_mm_loadu_si128(seen + tile), bits), _mm_setzero_si128());
+        const __m128i unchanged = _mm_cmpeq_epi8(_mm_and_si128(_mm_loadu_si128(seen + tile), bits),
+                                                 _mm_setzero_si128());
         flags[tile] = _mm_movemask_epi8(unchanged) != 0xFFFF ? 1 : 0;
     }
     if (wholeTiles * kTileSide < width) flags[wholeTiles] = (lastSeen & sideBits) != 0 ? 1 : 0;
@@ -178,8 +179,8 @@ void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t
 #endif
 }
 
-void FindOutlineTilesPortably(const std::uint8_t* mask, std::int32_t width, std::int32_t height,
-                              std::uint8_t sideBits, std::int32_t reach, OutlineTiles& tiles) {
+void FindOutlineTilesPortably(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::uint8_t sideBits,
+                              std::int32_t reach, OutlineTiles& tiles) {
     FindOutlineTilesMarkedBy(MarkChangedTilesByRows, mask, width, height, sideBits, reach, tiles);
 }
 
@@ -192,8 +193,8 @@ void CopyFarTiles(const OutlineTiles& tiles, const std::uint8_t* source, std::ui
                          const std::int32_t left = firstTile * kTileSide;
                          const std::int32_t right = std::min(width, endTile * kTileSide);
                          for (std::int32_t y = tileRow * kTileSide; y < end; ++y) {
-                             const std::size_t at =
-                                 static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + left;
+                             const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                                    left;
                              std::memcpy(target + at, source + at, static_cast<std::size_t>(right - left));
                          }
                      });

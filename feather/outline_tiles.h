@@ -10,8 +10,8 @@
 #include "tiles/tile_grid.h"
 
 struct OutlineTiles {
-    std::int32_t across = 0;         // tiles per row of tiles
-    std::int32_t down = 0;           // rows of tiles
+    std::int32_t across = 0;                // tiles per row of tiles
+    std::int32_t down = 0;                  // rows of tiles
     std::vector<std::uint8_t> nearOutline;  // across x down, 1 for a tile near the outline
 };
 
@@ -26,8 +26,8 @@ void FindOutlineTiles(const std::uint8_t* mask, std::int32_t width, std::int32_t
 
 // The same tiles by the plain code that FindOutlineTiles uses where SSE2
 // is not available (the 32-bit Windows build): for tests of both.
-void FindOutlineTilesPortably(const std::uint8_t* mask, std::int32_t width, std::int32_t height,
-                              std::uint8_t sideBits, std::int32_t reach, OutlineTiles& tiles);
+void FindOutlineTilesPortably(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::uint8_t sideBits,
+                              std::int32_t reach, OutlineTiles& tiles);
 
 // The same tiles from tiles already known to hold a change: changed
 // (across x down) is 1 for a tile that may hold a pixel whose right or lower

@@ -12,8 +12,8 @@ extern "C" {
 const ParamRow kParamRows[kParamCount] = {
     {"position", F0R_PARAM_DOUBLE, "Progress of the transition: 0 shows the first clip, 1 the second", 0.0,
      ParamRule::Number, 1.0},
-    {"centre x", F0R_PARAM_DOUBLE, "Centre of the shape across the picture: 0 is the left edge, 1 the right edge",
-     0.5, ParamRule::Number, 1.0},
+    {"centre x", F0R_PARAM_DOUBLE, "Centre of the shape across the picture: 0 is the left edge, 1 the right edge", 0.5,
+     ParamRule::Number, 1.0},
     {"centre y", F0R_PARAM_DOUBLE, "Centre of the shape down the picture: 0 is the top edge, 1 the bottom edge", 0.5,
      ParamRule::Number, 1.0},
     {"reverse", F0R_PARAM_BOOL, "Close the shape around the first clip instead of opening it", 0.0, ParamRule::Switch,
@@ -21,9 +21,8 @@ const ParamRow kParamRows[kParamCount] = {
     {"soft edge", F0R_PARAM_DOUBLE,
      "Width of the soft edge as a fraction of the picture's shorter side, 0 to 1; 0 is a hard edge", 0.0,
      ParamRule::Number, kLargestSoftEdge},
-    {"renderer", F0R_PARAM_DOUBLE,
-     "Mask renderer: 0 automatic, 0.5 SSE, 1 FPU (x87); other values take the nearest", 0.0,
-     ParamRule::RendererValue, 1.0},
+    {"renderer", F0R_PARAM_DOUBLE, "Mask renderer: 0 automatic, 0.5 SSE, 1 FPU (x87); other values take the nearest",
+     0.0, ParamRule::RendererValue, 1.0},
 };
 
 namespace {

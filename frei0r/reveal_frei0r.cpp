@@ -31,7 +31,7 @@ namespace {
 struct RevealInstance {
     std::int32_t width;
     std::int32_t height;
-    double params[kParamCount];  // as KeptParamValue keeps them
+    double params[kParamCount];      // as KeptParamValue keeps them
     std::vector<std::uint8_t> mask;  // feathered in place for a soft edge
     std::vector<std::uint8_t> featherScratch;
     std::vector<std::uint32_t> columnSums;
@@ -48,9 +48,10 @@ std::atomic_flag bandsReported = ATOMIC_FLAG_INIT;
 
 void ReportBands() {
     if (bandsReported.test_and_set()) return;
-    std::fputs("reveal: the host renders each frame in bands at the same time (MLT's threads property), so every "
-               "band shows a shape of its own; leave threads unset\n",
-               stderr);
+    std::fputs(
+        "reveal: the host renders each frame in bands at the same time (MLT's threads property), so every "
+        "band shows a shape of its own; leave threads unset\n",
+        stderr);
 }
 
 }  // namespace
@@ -139,7 +140,7 @@ REVEAL_FREI0R_EXPORT void f0r_update2(f0r_instance_t handle, double time, const 
         std::memmove(outframe, inframe2, frameBytes);
         return;
     }
-    const ScreenMaskRequest request{instance.width,  instance.height, params.progress, params.centreX,
+    const ScreenMaskRequest request{instance.width, instance.height, params.progress, params.centreX,
                                     params.centreY, params.reverse,  params.renderer};
     BuildScreenMask(request, instance.mask.data());
     const std::int32_t radius = FeatherRadius(params.softEdge, instance.width, instance.height);

@@ -8,24 +8,24 @@
 #include "platform/win32.h"
 
 struct EffFrameParams {
-    std::uint32_t hostField0;                // 0: not read
-    std::uint8_t* dstBits;                   // 4
-    const BITMAPINFOHEADER* frameHeader;     // 8: only biWidth is read
-    const std::uint8_t* outgoingBits;        // 12
-    std::uint32_t hostField16;               // 16: not read
-    const std::uint8_t* incomingBits;        // 20
-    std::uint32_t hostField24;               // 24: not read
-    std::uint32_t hostField28;               // 28: not read
-    std::uint32_t options;                   // 32: bit 0 reverse, bits 4-6 transform
-    std::int32_t blendParam;                 // 36: handed to BlendByMask
-    std::int32_t maskParam;                  // 40: nonzero asks for TransformMask
-    float centerX;                           // 44
-    float centerY;                           // 48: from the region's last row in memory
-    float progress;                          // 52
-    std::int32_t regionX;                    // 56
-    std::int32_t regionY;                    // 60: rows in memory order
-    std::int32_t regionWidth;                // 64
-    std::int32_t regionHeight;               // 68
+    std::uint32_t hostField0;             // 0: not read
+    std::uint8_t* dstBits;                // 4
+    const BITMAPINFOHEADER* frameHeader;  // 8: only biWidth is read
+    const std::uint8_t* outgoingBits;     // 12
+    std::uint32_t hostField16;            // 16: not read
+    const std::uint8_t* incomingBits;     // 20
+    std::uint32_t hostField24;            // 24: not read
+    std::uint32_t hostField28;            // 28: not read
+    std::uint32_t options;                // 32: bit 0 reverse, bits 4-6 transform
+    std::int32_t blendParam;              // 36: handed to BlendByMask
+    std::int32_t maskParam;               // 40: nonzero asks for TransformMask
+    float centerX;                        // 44
+    float centerY;                        // 48: from the region's last row in memory
+    float progress;                       // 52
+    std::int32_t regionX;                 // 56
+    std::int32_t regionY;                 // 60: rows in memory order
+    std::int32_t regionWidth;             // 64
+    std::int32_t regionHeight;            // 68
 };
 
 // The host's layout is that of a 32-bit process; a native 64-bit test build

@@ -7,22 +7,22 @@
 #include <cstdint>
 
 struct EffInfo {
-    char groupName[25];            // 0: string resource 62
-    std::uint8_t hostBytes25[20];  // 25: not written
-    char effectName[20];           // 45: string resource 61
-    char description[129];         // 65: string resource 63
-    std::uint8_t hostBytes194[2];  // 194: not written
-    std::int32_t value196;         // 196: 0
-    std::int32_t value200;         // 200: 0
-    std::int32_t value204;         // 204: 0
-    std::int32_t value208;         // 208: 0
-    std::int32_t value212;         // 212: 0xF3
-    std::int32_t value216;         // 216: 0
-    std::int32_t value220;         // 220: 1
-    std::uint8_t hostBytes224[24]; // 224: not written
-    std::int32_t value248;         // 248: 0
-    std::uint8_t hostBytes252[12]; // 252: not written
-    std::int32_t value264;         // 264: 0x28
+    char groupName[25];             // 0: string resource 62
+    std::uint8_t hostBytes25[20];   // 25: not written
+    char effectName[20];            // 45: string resource 61
+    char description[129];          // 65: string resource 63
+    std::uint8_t hostBytes194[2];   // 194: not written
+    std::int32_t value196;          // 196: 0
+    std::int32_t value200;          // 200: 0
+    std::int32_t value204;          // 204: 0
+    std::int32_t value208;          // 208: 0
+    std::int32_t value212;          // 212: 0xF3
+    std::int32_t value216;          // 216: 0
+    std::int32_t value220;          // 220: 1
+    std::uint8_t hostBytes224[24];  // 224: not written
+    std::int32_t value248;          // 248: 0
+    std::uint8_t hostBytes252[12];  // 252: not written
+    std::int32_t value264;          // 264: 0x28
 };
 
 static_assert(offsetof(EffInfo, groupName) == 0, "EffInfo layout");

@@ -24,17 +24,15 @@ std::int32_t ZEB_HOST_CALL CpuSupportsSse(void);
 
 // ZEB32.dll, ordinal 12: reworks sourceMask into targetMask (same size,
 // packed rows). Negative result on failure.
-std::int32_t ZEB_HOST_CALL TransformMask(const std::uint8_t* sourceMask, std::uint8_t* targetMask,
-                                         std::int32_t width, std::int32_t height,
-                                         std::int32_t maskParam, std::uint32_t options,
+std::int32_t ZEB_HOST_CALL TransformMask(const std::uint8_t* sourceMask, std::uint8_t* targetMask, std::int32_t width,
+                                         std::int32_t height, std::int32_t maskParam, std::uint32_t options,
                                          std::uint32_t hostValue);
 
 // ZEB32.dll, ordinal 11: writes the destination region from the two clip
 // regions under the weight mask (0xFF outgoing, 0x00 incoming).
 std::int32_t ZEB_HOST_CALL BlendByMask(std::uint8_t* destination, const std::uint8_t* outgoing,
                                        const std::uint8_t* incoming, const std::uint8_t* weightMask,
-                                       std::int32_t blendParam, std::int32_t width,
-                                       std::int32_t height, std::int32_t rowStride,
-                                       std::int32_t optionTransformFlag,
+                                       std::int32_t blendParam, std::int32_t width, std::int32_t height,
+                                       std::int32_t rowStride, std::int32_t optionTransformFlag,
                                        std::int32_t paramTransformFlag);
 }

@@ -42,8 +42,7 @@ void WalkRange(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict
         }
         std::int32_t end = at + kChunkPixels;
         while (end < chunkedEnd && ChunkAllOf(weights + end, weight)) end += kChunkPixels;
-        KeepOrCopy(outgoing + at * pixelBytes, incoming + at * pixelBytes, std::size_t(end - at) * pixelBytes,
-                   weight);
+        KeepOrCopy(outgoing + at * pixelBytes, incoming + at * pixelBytes, std::size_t(end - at) * pixelBytes, weight);
         at = end;
     }
     if (at < to) mixRest(at, to);
@@ -120,8 +119,7 @@ void MixRgbaRange(std::uint8_t* __restrict outgoing, const std::uint8_t* __restr
             MixRgbaPixels(outgoing + at * kRgbaBytes, incoming + at * kRgbaBytes, weights + at, kChunkPixels);
         },
         [&](std::int32_t at, std::int32_t end) {
-            MixRgbaPixels(outgoing + at * kRgbaBytes, incoming + at * kRgbaBytes, weights + at,
-                          std::size_t(end - at));
+            MixRgbaPixels(outgoing + at * kRgbaBytes, incoming + at * kRgbaBytes, weights + at, std::size_t(end - at));
         });
 }
 
@@ -154,8 +152,7 @@ void MixYuv422Pairs(std::uint8_t* __restrict outgoing, const std::uint8_t* __res
 // Pixels [from, to) of a 4:2:2 row of width pixels, in chunks; the lone last
 // pixel of an odd width takes its own weight for both its bytes.
 void MixYuv422Range(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
-                    const std::uint8_t* __restrict weights, std::int32_t from, std::int32_t to,
-                    std::int32_t width) {
+                    const std::uint8_t* __restrict weights, std::int32_t from, std::int32_t to, std::int32_t width) {
     WalkRange(
         outgoing, incoming, weights, from, to, kYuv422Bytes,
         [&](std::int32_t at) {
@@ -178,9 +175,8 @@ void MixYuv422Range(std::uint8_t* __restrict outgoing, const std::uint8_t* __res
 void MixYuv422Row(std::uint8_t* __restrict outgoing, const std::uint8_t* __restrict incoming,
                   const std::uint8_t* __restrict weights, const TileRun* runs, std::int32_t runCount,
                   std::int32_t width) {
-    MixRow(outgoing, incoming, runs, runCount, width, kYuv422Bytes, [&](std::int32_t from, std::int32_t to) {
-        MixYuv422Range(outgoing, incoming, weights, from, to, width);
-    });
+    MixRow(outgoing, incoming, runs, runCount, width, kYuv422Bytes,
+           [&](std::int32_t from, std::int32_t to) { MixYuv422Range(outgoing, incoming, weights, from, to, width); });
 }
 
 // Calls mixRow(picture row, mask row, its tile runs or null, their count)
@@ -201,8 +197,9 @@ void ForEachRowOfBand(const MixBand& band, MixPictureRow mixRow) {
         }
         if (maskRow / kTileSide != runsTileRow) {
             runsTileRow = maskRow / kTileSide;
-            runCount = TileRunsOf(band.coverage.tiles + std::size_t(runsTileRow) * std::size_t(band.coverage.tilesAcross),
-                                  band.width, runs);
+            runCount = TileRunsOf(
+                band.coverage.tiles + std::size_t(runsTileRow) * std::size_t(band.coverage.tilesAcross), band.width,
+                runs);
         }
         mixRow(r, weights, runs, runCount);
     }

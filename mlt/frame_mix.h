@@ -21,7 +21,7 @@ struct MixBand {
     const std::uint8_t* mask;      // width x height, rows bottom-up
     std::int32_t width;            // at most kLargestMixWidth
     std::int32_t height;
-    std::int32_t firstRow;         // picture rows [firstRow, endRow)
+    std::int32_t firstRow;  // picture rows [firstRow, endRow)
     std::int32_t endRow;
     // When coverage.tiles is set, the mask's bytes are read only in the
     // tiles it marks written; every other tile is kept or copied whole.

@@ -100,12 +100,12 @@ inline void MixEightPairs(std::uint8_t* __restrict outgoing, const std::uint8_t*
     const __m128i right = _mm_srli_epi16(all, 8);
     const __m128i chroma = _mm_avg_epu16(left, right);
     const __m128i leftChromaLow = _mm_unpacklo_epi16(left, chroma), rightChromaLow = _mm_unpacklo_epi16(right, chroma);
-    const __m128i leftChromaHigh = _mm_unpackhi_epi16(left, chroma), rightChromaHigh = _mm_unpackhi_epi16(right, chroma);
+    const __m128i leftChromaHigh = _mm_unpackhi_epi16(left, chroma),
+                  rightChromaHigh = _mm_unpackhi_epi16(right, chroma);
     // Y0 U Y1 V of pairs 0-1, 2-3, 4-5, 6-7.
-    const __m128i spread[4] = {_mm_unpacklo_epi32(leftChromaLow, rightChromaLow),
-                               _mm_unpackhi_epi32(leftChromaLow, rightChromaLow),
-                               _mm_unpacklo_epi32(leftChromaHigh, rightChromaHigh),
-                               _mm_unpackhi_epi32(leftChromaHigh, rightChromaHigh)};
+    const __m128i spread[4] = {
+        _mm_unpacklo_epi32(leftChromaLow, rightChromaLow), _mm_unpackhi_epi32(leftChromaLow, rightChromaLow),
+        _mm_unpacklo_epi32(leftChromaHigh, rightChromaHigh), _mm_unpackhi_epi32(leftChromaHigh, rightChromaHigh)};
     for (int half = 0; half < 2; ++half) {
         __m128i* out = reinterpret_cast<__m128i*>(outgoing) + half;
         const __m128i a = _mm_loadu_si128(out);

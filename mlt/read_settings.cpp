@@ -56,8 +56,8 @@ RevealSettings ReadSettings(mlt_transition transition, mlt_frame frame) {
     const int length = int(out - in + 1);
 
     RevealSettings settings{};
-    settings.progress =
-        NumberAt(properties, RevealProperty("progress"), place, length, ProgressOfPlace(position, in, out));
+    settings.progress = NumberAt(properties, RevealProperty("progress"), place, length,
+                                 ProgressOfPlace(position, in, out));
     settings.centreX = float(NumberAt(properties, RevealProperty("centre_x"), place, length));
     settings.centreY = float(NumberAt(properties, RevealProperty("centre_y"), place, length));
     settings.closing = SwitchedOn(properties, RevealProperty("closing"));
@@ -68,7 +68,7 @@ RevealSettings ReadSettings(mlt_transition transition, mlt_frame frame) {
     settings.renderer = RendererOfChoice(renderer);
     const PropertyRow& threads = RevealProperty("threads");
     settings.threads = mlt_properties_get(properties, threads.name) ? mlt_properties_get_int(properties, threads.name)
-                                                                     : std::int32_t(DefaultNumberOf(threads));
+                                                                    : std::int32_t(DefaultNumberOf(threads));
     return settings;
 }
 

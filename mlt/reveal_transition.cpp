@@ -117,9 +117,7 @@ struct FrameWork {
     std::int32_t bands;
 };
 
-std::int32_t RowBlocksOf(const FrameWork& work) {
-    return TilesCovering(work.mix.frame.height);
-}
+std::int32_t RowBlocksOf(const FrameWork& work) { return TilesCovering(work.mix.frame.height); }
 
 void WriteMaskHere(FrameWork& work) { WritePreparedMask(work.prepared, work.mask); }
 
@@ -261,8 +259,7 @@ void Draw(mlt_transition transition, const RevealSettings& settings, std::uint8_
           const std::uint8_t* incoming, mlt_image_format format, int width, int height) {
     try {
         if (DrawReveal(settings, outgoing, incoming, format, width, height)) return;
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     mlt_log_error(MLT_TRANSITION_SERVICE(transition), "no memory for the mask of %dx%d\n", width, height);
 }
 

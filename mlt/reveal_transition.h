@@ -9,5 +9,4 @@ extern "C" {
 
 // The service's constructor, as MLT's repository calls it.
 mlt_transition RevealTransitionInit(mlt_profile profile, mlt_service_type type, const char* id, const void* arg);
-
 }

@@ -22,7 +22,7 @@ struct PropertyRow {
     bool setByConstructor;  // whether the constructor sets byDefault
     double minimum;         // numbers: values are held to this range; kNoLimit: none
     double maximum;
-    bool animated;          // MLT's keyframe syntax, over the transition
+    bool animated;  // MLT's keyframe syntax, over the transition
     // For the docs' table.
     const char* meaning;
     const char* whenUnset;  // unset or empty
@@ -58,8 +58,7 @@ inline constexpr std::array<PropertyRow, 8> kRevealProperties{{
      "`auto`", "any other name is `auto`", "—"},
     {"threads", "Threads", PropertyKind::Integer, "1", false, 0.0, kNoLimit, false,
      "bands drawn at once on MLT's slice pool; 0 one a pool thread", "1, the calling thread",
-     "below 0: 1; more than the rows: one a row",
-     "— (text that is not a number reads as 0, as MLT reads integers)"},
+     "below 0: 1; more than the rows: one a row", "— (text that is not a number reads as 0, as MLT reads integers)"},
 }};
 
 // The row of a property; every name the service reads has one.

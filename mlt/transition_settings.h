@@ -11,7 +11,7 @@ struct RevealSettings {
     double progress;  // 0 the outgoing clip, 1 the incoming one
     float centreX;    // 0 the left edge, 1 the right edge
     float centreY;    // 0 the top edge, 1 the bottom edge
-    bool closing;  // the shape closes around the outgoing clip instead of opening
+    bool closing;     // the shape closes around the outgoing clip instead of opening
     double softEdge;  // fraction of the picture's shorter side, 0 a hard edge
     Renderer renderer;
     std::int32_t threads;  // the threads property as given (unset: 1); BandCountOf makes it bands

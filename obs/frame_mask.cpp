@@ -44,6 +44,6 @@ void DrawFrameMask(FrameMask& frame, const RevealObsSettings& settings, std::int
     WritePreparedMask(prepared, frame.mask.data());
     // A box average does not mind that the rows are bottom-up.
     if (radius > 0)
-        FeatherMask(frame.mask.data(), frame.mask.data(), frame.featherScratch.data(), frame.columnSums.data(),
-                    width, height, radius);
+        FeatherMask(frame.mask.data(), frame.mask.data(), frame.featherScratch.data(), frame.columnSums.data(), width,
+                    height, radius);
 }

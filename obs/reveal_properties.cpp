@@ -23,15 +23,14 @@ struct PropertyRow {
 
 // The order of the properties panel.
 constexpr PropertyRow kProperties[] = {
-    {S_CENTRE_X, "Centre across", "Where the shape opens from: 0 is the left edge, 1 the right edge",
-     Kind::Slider, 0.5, 0.0, 1.0, 0.001},
-    {S_CENTRE_Y, "Centre down", "Where the shape opens from: 0 is the top edge, 1 the bottom edge", Kind::Slider,
-     0.5, 0.0, 1.0, 0.001},
-    {S_SOFT_EDGE, "Soft edge",
-     "Width of the soft edge as a fraction of the picture's shorter side; 0 is a hard edge", Kind::Slider, 0.0,
-     0.0, kLargestSoftEdge, 0.001},
-    {S_REVERSE, "Reverse", "Close the shape around the outgoing scene instead of opening it", Kind::Toggle, 0.0,
-     0.0, 1.0, 1.0},
+    {S_CENTRE_X, "Centre across", "Where the shape opens from: 0 is the left edge, 1 the right edge", Kind::Slider, 0.5,
+     0.0, 1.0, 0.001},
+    {S_CENTRE_Y, "Centre down", "Where the shape opens from: 0 is the top edge, 1 the bottom edge", Kind::Slider, 0.5,
+     0.0, 1.0, 0.001},
+    {S_SOFT_EDGE, "Soft edge", "Width of the soft edge as a fraction of the picture's shorter side; 0 is a hard edge",
+     Kind::Slider, 0.0, 0.0, kLargestSoftEdge, 0.001},
+    {S_REVERSE, "Reverse", "Close the shape around the outgoing scene instead of opening it", Kind::Toggle, 0.0, 0.0,
+     1.0, 1.0},
     {S_RENDERER, "Renderer",
      "Automatic is SSE where the processor has it; both give the same shape to the byte on every frame",
      Kind::RendererList, 0.0, 0.0, 0.0, 0.0},

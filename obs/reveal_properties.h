@@ -10,11 +10,11 @@
 
 // The keys, as OBS saves them in a scene collection; the same names as the
 // MLT service's properties.
-#define S_CENTRE_X "centre_x"
-#define S_CENTRE_Y "centre_y"
+#define S_CENTRE_X  "centre_x"
+#define S_CENTRE_Y  "centre_y"
 #define S_SOFT_EDGE "soft_edge"
-#define S_REVERSE "reverse"
-#define S_RENDERER "renderer"
+#define S_REVERSE   "reverse"
+#define S_RENDERER  "renderer"
 
 // What a frame is drawn with: plain values, read from the settings in
 // update, never in the render callback.

@@ -160,8 +160,8 @@ float IncomingVolume(void* data, float t) {
 bool RevealAudioRender(void* data, std::uint64_t* timestamp, obs_source_audio_mix* audio, std::uint32_t mixers,
                        std::size_t channels, std::size_t sampleRate) {
     RevealTransition& reveal = *static_cast<RevealTransition*>(data);
-    return obs_transition_audio_render(reveal.source, timestamp, audio, mixers, channels, sampleRate,
-                                       OutgoingVolume, IncomingVolume);
+    return obs_transition_audio_render(reveal.source, timestamp, audio, mixers, channels, sampleRate, OutgoingVolume,
+                                       IncomingVolume);
 }
 
 gs_color_space RevealVideoGetColorSpace(void* data, std::size_t count, const gs_color_space* preferred) {

@@ -47,8 +47,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     block->lockCount = 0;
     block->data = nullptr;
     if (bytes > 0) {
-        block->data = static_cast<unsigned char*>(
-            (flags & GMEM_ZEROINIT) ? std::calloc(bytes, 1) : std::malloc(bytes));
+        block->data = static_cast<unsigned char*>((flags & GMEM_ZEROINIT) ? std::calloc(bytes, 1) : std::malloc(bytes));
         if (block->data == nullptr) {
             std::free(block);
             return nullptr;

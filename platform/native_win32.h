@@ -62,13 +62,13 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int capacity);
 // ---- Test controls -------------------------------------------------------
 
 struct NativeMemoryStats {
-    long outstandingBlocks;   // allocated and not yet freed
-    long lockedBlocks;        // blocks with a nonzero lock count
-    long freedWhileLocked;    // GlobalFree calls on a block still locked
-    long allocations;         // GlobalAlloc calls since the last reset
-    long locks;               // GlobalLock calls since the last reset
-    UINT lastAllocFlags;      // flags of the most recent GlobalAlloc
-    SIZE_T lastAllocBytes;    // size of the most recent GlobalAlloc
+    long outstandingBlocks;  // allocated and not yet freed
+    long lockedBlocks;       // blocks with a nonzero lock count
+    long freedWhileLocked;   // GlobalFree calls on a block still locked
+    long allocations;        // GlobalAlloc calls since the last reset
+    long locks;              // GlobalLock calls since the last reset
+    UINT lastAllocFlags;     // flags of the most recent GlobalAlloc
+    SIZE_T lastAllocBytes;   // size of the most recent GlobalAlloc
 };
 
 NativeMemoryStats NativeMemoryStatistics();

@@ -11,5 +11,5 @@
 // Entered with the reveal mask complete and locked; releases it (and the
 // transformed mask) on every path. 1, or -1 when the second block cannot be
 // obtained, in which case nothing is written.
-std::int32_t CompositeMask(const EffFrameParams& params, const FrameRegion& region,
-                           ScratchBlock& revealMask, std::uint32_t hostValue);
+std::int32_t CompositeMask(const EffFrameParams& params, const FrameRegion& region, ScratchBlock& revealMask,
+                           std::uint32_t hostValue);

@@ -2,7 +2,4 @@
 // nothing, so every notification simply reports success.
 #include "platform/win32.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
-{
-    return TRUE;
-}
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -19,14 +19,14 @@ std::int32_t RenderFrame(std::int32_t enabled, const EffFrameParams* params, std
     if (region.width < 0 || region.height < 0) return -1;
 
     switch (EndStateOf(record.progress)) {
-        case EndState::Outgoing:
-            CopyRegionRows(region, region.outgoing);
-            return 1;
-        case EndState::Incoming:
-            CopyRegionRows(region, region.incoming);
-            return 1;
-        case EndState::None:
-            break;
+    case EndState::Outgoing:
+        CopyRegionRows(region, region.outgoing);
+        return 1;
+    case EndState::Incoming:
+        CopyRegionRows(region, region.incoming);
+        return 1;
+    case EndState::None:
+        break;
     }
 
     // No pixels, nothing to render.

@@ -29,7 +29,7 @@ struct PreparedMask {
     SseMaskSetup sseSetup;  // the fast SSE kernel's
     FpuMaskSetup fpuSetup;  // the fast FPU kernel's
     OutlineLimits limits;
-    MaskCoverage coverage;  // none unless set
+    MaskCoverage coverage;              // none unless set
     const OutlineBinCurves* binCurves;  // kept by the caller, or null
 };
 

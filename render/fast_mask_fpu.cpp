@@ -7,7 +7,7 @@
 namespace {
 
 FrameShape FpuFrameShape(const FpuMaskSetup& setup) {
-    return FrameShape{setup.percent,    setup.percentReal, setup.percentPast60, setup.lateOffset,
+    return FrameShape{setup.percent,     setup.percentReal,  setup.percentPast60,  setup.lateOffset,
                       setup.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
 }
 

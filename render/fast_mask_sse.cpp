@@ -8,9 +8,9 @@
 namespace {
 
 FrameShape SseFrameShape(const SseMaskSetup& setup) {
-    return FrameShape{setup.percent,          double(setup.percentReal), double(setup.percentPast60),
-                      double(setup.lateOffset), setup.radiusScale,       kSingleCurveMargin,
-                      kSingleAngleConstants};
+    return FrameShape{
+        setup.percent,     double(setup.percentReal), double(setup.percentPast60), double(setup.lateOffset),
+        setup.radiusScale, kSingleCurveMargin,        kSingleAngleConstants};
 }
 
 // Rows [firstRow, endRow) on the frame's setup and limits.

@@ -50,14 +50,13 @@ FpuMaskSetup SetupFpuMask(const RevealFrame& frame, CurveWorkState& state) {
 
 // Inside when the frame's shape radius in the pixel's direction exceeds its
 // distance from the centre over the radius scale.
-std::uint8_t FpuPixelByte(const FpuMaskSetup& setup, CurveWorkState& state, double x, double ySquared,
-                          double angle) {
+std::uint8_t FpuPixelByte(const FpuMaskSetup& setup, CurveWorkState& state, double x, double ySquared, double angle) {
     const double distance = std::sqrt(x * x + ySquared);
     const double t = CurveParameter(angle, kDoubleAngleConstants);
     const double early = EvalEarlyCurve(state, t);
     const double late = setup.needsLate ? EvalLateCurve(state, t) : 0.0;
-    const double radius = ShapeRadius<double>(setup.percent, early, late, setup.percentReal,
-                                              setup.percentPast60, setup.lateOffset);
+    const double radius = ShapeRadius<double>(setup.percent, early, late, setup.percentReal, setup.percentPast60,
+                                              setup.lateOffset);
     return MaskByte(radius, distance / setup.radiusScale, setup.insideValue, setup.outsideValue);
 }
 

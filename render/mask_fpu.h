@@ -25,8 +25,8 @@ struct FpuMaskSetup {
     std::uint8_t outsideValue;
     std::int32_t centreColumn;
     std::int32_t centreRow;
-    double lastColumn;     // W - 1
-    double lastRow;        // H - 1
+    double lastColumn;  // W - 1
+    double lastRow;     // H - 1
 };
 
 // Evaluates the late minimum on the working state that build_mask.h prepares.
@@ -40,8 +40,7 @@ inline double FpuRowY(const FpuMaskSetup& setup, std::int32_t row) {
 }
 
 // The mask byte of the pixel at (x, y) whose direction is angle.
-std::uint8_t FpuPixelByte(const FpuMaskSetup& setup, CurveWorkState& state, double x, double ySquared,
-                          double angle);
+std::uint8_t FpuPixelByte(const FpuMaskSetup& setup, CurveWorkState& state, double x, double ySquared, double angle);
 
 // Writes W x H bytes.
 void BuildRevealMaskFpu(const RevealFrame& frame, CurveWorkState& state, std::uint8_t* mask);

@@ -23,19 +23,19 @@ std::int32_t CentreRowSse(float centreY, std::int32_t height);
 // Everything of an SSE mask that depends on the frame alone.
 struct SseMaskSetup {
     std::int64_t percent;
-    float percentReal;     // K, single
-    float percentPast60;   // K - 60, single
-    float lateOffset;      // single((K - 80) x q) for K > 80, else 0 (unused)
-    bool needsLate;        // K > 60
-    double radiusScale;    // P
+    float percentReal;    // K, single
+    float percentPast60;  // K - 60, single
+    float lateOffset;     // single((K - 80) x q) for K > 80, else 0 (unused)
+    bool needsLate;       // K > 60
+    double radiusScale;   // P
     std::uint8_t insideValue;
     std::uint8_t outsideValue;
     std::int32_t knotCount;
     std::int32_t centreColumn;
     std::int32_t centreRow;
-    double xStart;         // x of column 0
-    double xStep;          // 2 / (W - 1)
-    double lastRow;        // H - 1
+    double xStart;   // x of column 0
+    double xStep;    // 2 / (W - 1)
+    double lastRow;  // H - 1
 };
 
 // Evaluates the late minimum on the knot count that build_mask.h sets.
@@ -61,8 +61,8 @@ std::uint8_t SsePixelByteByCurve(const SseMaskSetup& setup, float x, float ySqua
     const float t = static_cast<float>(CurveParameter(angle, kSingleAngleConstants));
     const float early = curve(setup.knotCount, t, kEarlyCurveSelector);
     const float late = setup.needsLate ? curve(setup.knotCount, t, kLateCurveSelector) : 0.0f;
-    const float radius = ShapeRadius<float>(setup.percent, early, late, setup.percentReal,
-                                            setup.percentPast60, setup.lateOffset);
+    const float radius = ShapeRadius<float>(setup.percent, early, late, setup.percentReal, setup.percentPast60,
+                                            setup.lateOffset);
     return MaskByte(radius, distance / setup.radiusScale, setup.insideValue, setup.outsideValue);
 }
 

@@ -14,10 +14,10 @@ constexpr std::int32_t kStripTiles = kStripColumns / kTileSide;
 
 // The single-precision x of a strip's columns, non-decreasing.
 struct StripColumns {
-    const float* x;          // x[j - first] for first <= j < end
+    const float* x;  // x[j - first] for first <= j < end
     std::int32_t first;
     std::int32_t end;
-    std::int32_t centre;     // the first column with x >= 0, or end
+    std::int32_t centre;  // the first column with x >= 0, or end
 };
 
 // Up to kTileSide rows: their y and y*y in single precision, non-decreasing
@@ -27,7 +27,7 @@ struct BandRows {
     std::int32_t firstRow;
     float y[kTileSide];
     float ySquared[kTileSide];
-    float nearestSquare;   // the least and the greatest of ySquared
+    float nearestSquare;  // the least and the greatest of ySquared
     float farthestSquare;
     std::uint8_t* bytes[kTileSide];
 };

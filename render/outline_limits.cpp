@@ -110,10 +110,9 @@ void Weaken(DistanceLimits& weakest, const DistanceLimits& bin) {
 
 // Sectors 0 and 1 hold x < 0, y < 0; 2 and 3 x >= 0, y < 0; 4 and 5
 // x >= 0, y >= 0; 6 and 7 x < 0, y >= 0 (DirectionBin).
-constexpr std::int32_t kQuarterOfSector[8] = {QuarterOf(true, true),   QuarterOf(true, true),
-                                              QuarterOf(false, true),  QuarterOf(false, true),
-                                              QuarterOf(false, false), QuarterOf(false, false),
-                                              QuarterOf(true, false),  QuarterOf(true, false)};
+constexpr std::int32_t kQuarterOfSector[8] = {QuarterOf(true, true),  QuarterOf(true, true),   QuarterOf(false, true),
+                                              QuarterOf(false, true), QuarterOf(false, false), QuarterOf(false, false),
+                                              QuarterOf(true, false), QuarterOf(true, false)};
 
 void SetWeakest(OutlineLimits& limits) {
     DistanceLimits weakest{INFINITY, -INFINITY};
@@ -143,8 +142,8 @@ void ComputeOutlineBinCurves(double curveMargin, const AngleConstants& angleCons
 void ComputeOutlineLimitsFromBinCurves(const FrameShape& shape, const OutlineBinCurves& curves, OutlineLimits& limits) {
     const bool needsLate = shape.percent > kEarlyPhaseEnd;
     for (std::int32_t bin = 0; bin < kDirectionBinCount; ++bin)
-        limits.direction[bin] =
-            BinLimits(shape, curves.early[bin], needsLate ? curves.late[bin] : CurveRange{0.0, 0.0});
+        limits.direction[bin] = BinLimits(shape, curves.early[bin],
+                                          needsLate ? curves.late[bin] : CurveRange{0.0, 0.0});
     SetWeakest(limits);
 }
 

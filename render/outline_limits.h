@@ -25,7 +25,7 @@ struct DistanceLimits {
 
 struct OutlineLimits {
     DistanceLimits direction[kDirectionBinCount];  // by DirectionBin, in the angle's order
-    DistanceLimits everyDirection;  // the weakest limits over all bins
+    DistanceLimits everyDirection;                 // the weakest limits over all bins
     // The weakest over the bins of each quarter of the plane, by
     // QuarterOf: the two sectors whose pixels share the signs of x and y.
     DistanceLimits quarter[4];
@@ -33,17 +33,15 @@ struct OutlineLimits {
 
 // The quarter of a pixel with x < 0 or not and y < 0 or not; the centre
 // itself, which has no bin, is in none of them.
-constexpr std::int32_t QuarterOf(bool xNegative, bool yNegative) {
-    return (yNegative ? 0 : 2) + (xNegative ? 0 : 1);
-}
+constexpr std::int32_t QuarterOf(bool xNegative, bool yNegative) { return (yNegative ? 0 : 2) + (xNegative ? 0 : 1); }
 
 // What the shape radius of a frame depends on besides the curves.
 struct FrameShape {
-    std::int64_t percent;   // K
-    double percentReal;     // K as the renderer holds it
-    double percentPast60;   // K - 60 as the renderer holds it
-    double lateOffset;      // as the renderer holds it
-    double radiusScale;     // P
+    std::int64_t percent;  // K
+    double percentReal;    // K as the renderer holds it
+    double percentPast60;  // K - 60 as the renderer holds it
+    double lateOffset;     // as the renderer holds it
+    double radiusScale;    // P
     // How far the renderer's curve values may lie from the double curves.
     double curveMargin;
     AngleConstants angleConstants;

@@ -7,16 +7,16 @@
 #include "render/mask_request.h"
 
 struct RevealFrame {
-    std::int32_t width;    // W, at least 1
-    std::int32_t height;   // H, at least 1
-    float centreX;         // cx
-    float centreY;         // cy
+    std::int32_t width;   // W, at least 1
+    std::int32_t height;  // H, at least 1
+    float centreX;        // cx
+    float centreY;        // cy
     // K: 100 x progress truncated, run backwards in the reverse direction,
     // a 32-bit value. Kept wide so that K - 60 and K - 80 cannot overflow.
     std::int64_t percent;
     std::uint8_t insideValue;
     std::uint8_t outsideValue;
-    double radiusScale;    // P
+    double radiusScale;  // P
 };
 
 // The phases of K: the early outline grows up to 60, turns into the late
@@ -32,8 +32,7 @@ RevealFrame SetupRevealFrame(const MaskRequest& request);
 // Shape radius by phase, every operation in double; Real is the format the
 // radius is kept in (single on the SSE path, double on the FPU path).
 template <typename Real>
-Real ShapeRadius(std::int64_t percent, Real early, Real late, Real percentReal,
-                 Real percentPast60, Real lateOffset) {
+Real ShapeRadius(std::int64_t percent, Real early, Real late, Real percentReal, Real percentPast60, Real lateOffset) {
     if (percent <= kEarlyPhaseEnd) return static_cast<Real>((double(early) * double(percentReal)) / 60.0);
     if (percent <= kBlendPhaseEnd)
         return static_cast<Real>(double(early) + (double(late) - double(early)) * (double(percentPast60) / 20.0));

@@ -13,7 +13,8 @@ inline std::int32_t FirstColumnNotLeft(const float* x, std::int32_t from, std::i
     while (from < to) {
         const std::int32_t middle = from + (to - from) / 2;
         if (x[middle] < 0.0f) from = middle + 1;
-        else to = middle;
+        else
+            to = middle;
     }
     return from;
 }
@@ -25,7 +26,8 @@ std::int32_t FirstColumnWhereNot(std::int32_t from, std::int32_t to, Predicate h
     while (from < to) {
         const std::int32_t middle = from + (to - from) / 2;
         if (holds(middle)) from = middle + 1;
-        else to = middle;
+        else
+            to = middle;
     }
     return from;
 }

@@ -89,7 +89,8 @@ void WriteBandStrip(const StripColumns& columns, const BandRows& band, const Out
         fill(columns.first, run.outsideLeftEnd, outsideValue);
         fill(run.insideStart, run.insideEnd, insideValue);
         fill(run.outsideRightStart, columns.end, outsideValue);
-        const std::int32_t spans[2][2] = {{run.outsideLeftEnd, run.insideStart}, {run.insideEnd, run.outsideRightStart}};
+        const std::int32_t spans[2][2] = {{run.outsideLeftEnd, run.insideStart},
+                                          {run.insideEnd, run.outsideRightStart}};
         for (const auto& span : spans) {
             std::int32_t j = span[0] > from ? span[0] : from;
             const std::int32_t spanEnd = span[1] < to ? span[1] : to;
@@ -174,10 +175,11 @@ void WriteMaskByStrips(std::int32_t width, std::int32_t firstRow, std::int32_t e
                 if (band.ySquared[r] < band.nearestSquare) band.nearestSquare = band.ySquared[r];
                 if (band.ySquared[r] > band.farthestSquare) band.farthestSquare = band.ySquared[r];
             }
-            std::uint8_t* coverageTiles =
-                coverage.tiles ? coverage.tiles + std::size_t(bandStart / kTileSide) * std::size_t(coverage.tilesAcross) +
-                                     std::size_t(first / kTileSide)
-                               : nullptr;
+            std::uint8_t* coverageTiles = coverage.tiles ? coverage.tiles +
+                                                               std::size_t(bandStart / kTileSide) *
+                                                                   std::size_t(coverage.tilesAcross) +
+                                                               std::size_t(first / kTileSide)
+                                                         : nullptr;
             WriteBandStrip(columns, band, limits, insideValue, outsideValue, stripExactByte, coverageTiles);
         }
     }

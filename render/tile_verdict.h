@@ -31,8 +31,8 @@ constexpr std::int32_t kWidestTileBinRange = 2 * kRatioBinsPerOctant;
 // every pixel of the tile. The pixels' squared distances lie between
 // those of the nearest and the farthest corner; the directions of a
 // rectangle that does not hold the centre lie between those of its corners.
-inline TileVerdict JudgeTile(const StripColumns& columns, const BandRows& band, std::int32_t from,
-                             std::int32_t to, const OutlineLimits& limits, DistanceLimits& tileLimits) {
+inline TileVerdict JudgeTile(const StripColumns& columns, const BandRows& band, std::int32_t from, std::int32_t to,
+                             const OutlineLimits& limits, DistanceLimits& tileLimits) {
     const float* x = columns.x - columns.first;
     const float xLow = x[from];
     const float xHigh = x[to - 1];
@@ -50,8 +50,8 @@ inline TileVerdict JudgeTile(const StripColumns& columns, const BandRows& band, 
     DistanceLimits tile = limits.everyDirection;
     const bool holdsCentre = xLow <= 0.0f && xHigh >= 0.0f && yLow <= 0.0f && yHigh >= 0.0f;
     if (!holdsCentre) {
-        const std::int32_t corners[4] = {DirectionBin(xLow, yLow), DirectionBin(xLow, yHigh),
-                                         DirectionBin(xHigh, yLow), DirectionBin(xHigh, yHigh)};
+        const std::int32_t corners[4] = {DirectionBin(xLow, yLow), DirectionBin(xLow, yHigh), DirectionBin(xHigh, yLow),
+                                         DirectionBin(xHigh, yHigh)};
         if (xHigh < 0.0f && yLow < 0.0f && yHigh >= 0.0f) {
             // Across the negative x axis, where the angle jumps from pi to -pi
             // (the centre row, y = +0, belongs to pi):
@@ -84,9 +84,9 @@ inline TileVerdict JudgeTile(const StripColumns& columns, const BandRows& band, 
 // tile's limits, which need no direction, then by the pixel's own direction
 // bin; exactByte(row, j) gives the exact byte of the few left.
 template <typename ExactByte>
-void DecideByDirection(std::uint8_t* bytes, const float* x, std::int32_t from, std::int32_t to, float y,
-                       float ySquared, const OutlineLimits& limits, DistanceLimits tileLimits,
-                       std::uint8_t insideValue, std::uint8_t outsideValue, ExactByte& exactByte, std::int32_t row) {
+void DecideByDirection(std::uint8_t* bytes, const float* x, std::int32_t from, std::int32_t to, float y, float ySquared,
+                       const OutlineLimits& limits, DistanceLimits tileLimits, std::uint8_t insideValue,
+                       std::uint8_t outsideValue, ExactByte& exactByte, std::int32_t row) {
     for (std::int32_t j = from; j < to; ++j) {
         const float distance = SquaredDistance(x[j], ySquared);
         if (distance < tileLimits.inside) {

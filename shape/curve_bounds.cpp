@@ -72,7 +72,7 @@ CurveRange BoundCurve(const CurveCubics& cubics, double tLow, double tHigh) {
         const double from = tLow > start ? tLow : start;
         const double to = tHigh < end ? tHigh : end;
         if (from > to) continue;
-        const double (&c)[4] = cubics.coefficients[segment];
+        const double(&c)[4] = cubics.coefficients[segment];
         const double uFrom = from - start;
         const double uTo = to - start;
         Widen(range, CubicValue(c, uFrom));

@@ -13,9 +13,9 @@
 constexpr int kCurveSegmentCount = kCurveKnots;
 
 struct CurveCubics {
-    double segmentStart[kCurveSegmentCount + 1];       // the knots 0.0 ... 1.0, then 1.1
-    double coefficients[kCurveSegmentCount][4];        // c0 ... c3 in u, from the segment start
-    double turningPoints[kCurveSegmentCount][2];       // u where the slope is 0, within the segment
+    double segmentStart[kCurveSegmentCount + 1];  // the knots 0.0 ... 1.0, then 1.1
+    double coefficients[kCurveSegmentCount][4];   // c0 ... c3 in u, from the segment start
+    double turningPoints[kCurveSegmentCount][2];  // u where the slope is 0, within the segment
     std::int32_t turningPointCount[kCurveSegmentCount];
 };
 

@@ -5,10 +5,8 @@
 namespace {
 
 // Entries 0 to 10 of each curve as the nearest doubles of their decimals.
-constexpr double kEarlyValues[kCurveKnots] = {0.40, 0.45, 0.42, 0.43, 0.40, 0.45,
-                                                  0.50, 0.40, 0.45, 0.38, 0.40};
-constexpr double kLateValues[kCurveKnots] = {0.80, 0.90, 0.85, 0.90, 0.75, 0.80,
-                                                 0.70, 0.80, 0.95, 0.90, 0.80};
+constexpr double kEarlyValues[kCurveKnots] = {0.40, 0.45, 0.42, 0.43, 0.40, 0.45, 0.50, 0.40, 0.45, 0.38, 0.40};
+constexpr double kLateValues[kCurveKnots] = {0.80, 0.90, 0.85, 0.90, 0.75, 0.80, 0.70, 0.80, 0.95, 0.90, 0.80};
 
 void LoadCurveValues(CurveWorkState& state, const double (&values)[kCurveKnots]) {
     double* work = state.CurveWorkValues;

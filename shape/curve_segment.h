@@ -8,9 +8,9 @@
 // is zero (t below the first knot, or a segment of non-positive width).
 struct CurveSegmentChoice {
     bool valid;
-    std::int32_t index;          // the segment's left knot
-    std::int32_t beforeIndex;    // the knot before it
-    std::int32_t afterNextIndex; // the knot after its right end
+    std::int32_t index;           // the segment's left knot
+    std::int32_t beforeIndex;     // the knot before it
+    std::int32_t afterNextIndex;  // the knot after its right end
 };
 
 // Smallest k in 0..count-1 with t <= knots[k], else count. False comparisons

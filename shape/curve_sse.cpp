@@ -5,9 +5,7 @@
 namespace {
 
 // rcpss, unrefined: about 12 bits.
-inline float ReciprocalEstimate(float value, int) {
-    return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(value)));
-}
+inline float ReciprocalEstimate(float value, int) { return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(value))); }
 
 }  // namespace
 

@@ -21,8 +21,7 @@ void ForEachTileRun(const std::uint8_t* entries, std::int32_t count, std::int32_
     while (at < count) {
         const std::uint8_t entry = entries[static_cast<std::size_t>(at) * stride];
         const std::int32_t first = at;
-        while (++at < count && entries[static_cast<std::size_t>(at) * stride] == entry) {
-        }
+        while (++at < count && entries[static_cast<std::size_t>(at) * stride] == entry) {}
         visit(first, at, entry);
     }
 }

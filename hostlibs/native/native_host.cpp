@@ -56,9 +56,8 @@ extern "C" std::int32_t ZEB_HOST_CALL CpuSupportsSse(void) {
 }
 
 extern "C" std::int32_t ZEB_HOST_CALL TransformMask(const std::uint8_t* sourceMask, std::uint8_t* targetMask,
-                                                    std::int32_t width, std::int32_t height,
-                                                    std::int32_t maskParam, std::uint32_t options,
-                                                    std::uint32_t hostValue) {
+                                                    std::int32_t width, std::int32_t height, std::int32_t maskParam,
+                                                    std::uint32_t options, std::uint32_t hostValue) {
     NativeHostState& state = State();
     bool recording = false;
     std::int32_t failResult = 0;
@@ -72,8 +71,9 @@ extern "C" std::int32_t ZEB_HOST_CALL TransformMask(const std::uint8_t* sourceMa
         call.sourceBytes = CopyMask(sourceMask, width, height);
         call.targetBytes = CopyMask(targetMask, width, height);
     }
-    const std::int32_t result =
-        failResult < 0 ? failResult : FeatherMaskOutline(sourceMask, targetMask, width, height, maskParam, options);
+    const std::int32_t result = failResult < 0
+                                    ? failResult
+                                    : FeatherMaskOutline(sourceMask, targetMask, width, height, maskParam, options);
     if (recording) {
         call.result = result;
         std::lock_guard<std::mutex> guard(state.lock);
@@ -84,9 +84,8 @@ extern "C" std::int32_t ZEB_HOST_CALL TransformMask(const std::uint8_t* sourceMa
 
 extern "C" std::int32_t ZEB_HOST_CALL BlendByMask(std::uint8_t* destination, const std::uint8_t* outgoing,
                                                   const std::uint8_t* incoming, const std::uint8_t* weightMask,
-                                                  std::int32_t blendParam, std::int32_t width,
-                                                  std::int32_t height, std::int32_t rowStride,
-                                                  std::int32_t optionTransformFlag,
+                                                  std::int32_t blendParam, std::int32_t width, std::int32_t height,
+                                                  std::int32_t rowStride, std::int32_t optionTransformFlag,
                                                   std::int32_t paramTransformFlag) {
     NativeHostState& state = State();
     bool recording = false;
@@ -95,8 +94,16 @@ extern "C" std::int32_t ZEB_HOST_CALL BlendByMask(std::uint8_t* destination, con
         recording = state.recording;
     }
     if (recording) {
-        BlendByMaskCall call{destination, outgoing,  incoming,  weightMask,          blendParam,
-                             width,       height,    rowStride, optionTransformFlag, paramTransformFlag,
+        BlendByMaskCall call{destination,
+                             outgoing,
+                             incoming,
+                             weightMask,
+                             blendParam,
+                             width,
+                             height,
+                             rowStride,
+                             optionTransformFlag,
+                             paramTransformFlag,
                              CopyMask(weightMask, width, height)};
         std::lock_guard<std::mutex> guard(state.lock);
         state.log.blendCalls.push_back(std::move(call));

@@ -7,19 +7,27 @@ namespace {
 
 const char* EffectText(UINT id) {
     switch (id) {
-        case REVEAL_STRING_EFFECT_NAME: return REVEAL_TEXT_EFFECT_NAME;
-        case REVEAL_STRING_GROUP_NAME: return REVEAL_TEXT_GROUP_NAME;
-        case REVEAL_STRING_DESCRIPTION: return REVEAL_TEXT_DESCRIPTION;
-        default: return nullptr;
+    case REVEAL_STRING_EFFECT_NAME:
+        return REVEAL_TEXT_EFFECT_NAME;
+    case REVEAL_STRING_GROUP_NAME:
+        return REVEAL_TEXT_GROUP_NAME;
+    case REVEAL_STRING_DESCRIPTION:
+        return REVEAL_TEXT_DESCRIPTION;
+    default:
+        return nullptr;
     }
 }
 
 const char* LongEffectText(UINT id) {
     switch (id) {
-        case REVEAL_STRING_EFFECT_NAME: return REVEAL_LONG_TEXT_EFFECT_NAME;
-        case REVEAL_STRING_GROUP_NAME: return REVEAL_LONG_TEXT_GROUP_NAME;
-        case REVEAL_STRING_DESCRIPTION: return REVEAL_LONG_TEXT_DESCRIPTION;
-        default: return nullptr;
+    case REVEAL_STRING_EFFECT_NAME:
+        return REVEAL_LONG_TEXT_EFFECT_NAME;
+    case REVEAL_STRING_GROUP_NAME:
+        return REVEAL_LONG_TEXT_GROUP_NAME;
+    case REVEAL_STRING_DESCRIPTION:
+        return REVEAL_LONG_TEXT_DESCRIPTION;
+    default:
+        return nullptr;
     }
 }
 

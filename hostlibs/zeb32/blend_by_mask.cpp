@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
-void BlendRegionUnderMask(std::uint8_t* destination, const std::uint8_t* outgoing,
-                          const std::uint8_t* incoming, const std::uint8_t* weightMask,
-                          std::int32_t width, std::int32_t height, std::int32_t rowStride) {
+void BlendRegionUnderMask(std::uint8_t* destination, const std::uint8_t* outgoing, const std::uint8_t* incoming,
+                          const std::uint8_t* weightMask, std::int32_t width, std::int32_t height,
+                          std::int32_t rowStride) {
     if (width <= 0 || height <= 0) return;
     if (destination == nullptr || outgoing == nullptr || incoming == nullptr || weightMask == nullptr) {
         return;

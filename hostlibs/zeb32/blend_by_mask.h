@@ -6,8 +6,7 @@
 
 // Weight 0xFF gives exactly the outgoing byte, 0x00 exactly the incoming one,
 // and the weights in between a linear mix rounded to nearest.
-inline std::uint8_t MixByWeight(std::uint8_t outgoingByte, std::uint8_t incomingByte,
-                                std::uint8_t weight) {
+inline std::uint8_t MixByWeight(std::uint8_t outgoingByte, std::uint8_t incomingByte, std::uint8_t weight) {
     const unsigned mixed = outgoingByte * unsigned{weight} + incomingByte * (255u - weight) + 127u;
     return static_cast<std::uint8_t>(mixed / 255u);
 }
@@ -17,6 +16,6 @@ inline std::uint8_t MixByWeight(std::uint8_t outgoingByte, std::uint8_t incoming
 // are width bytes apart. Nothing else is written: not the row padding, not
 // anything outside the region. Non-positive sizes or a null pointer write
 // nothing.
-void BlendRegionUnderMask(std::uint8_t* destination, const std::uint8_t* outgoing,
-                          const std::uint8_t* incoming, const std::uint8_t* weightMask,
-                          std::int32_t width, std::int32_t height, std::int32_t rowStride);
+void BlendRegionUnderMask(std::uint8_t* destination, const std::uint8_t* outgoing, const std::uint8_t* incoming,
+                          const std::uint8_t* weightMask, std::int32_t width, std::int32_t height,
+                          std::int32_t rowStride);

@@ -76,24 +76,22 @@ std::int32_t FeatherMaskOutline(const std::uint8_t* source, std::uint8_t* target
             const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
             const std::uint8_t* in = source + rowStart;
             std::uint8_t* out = target + rowStart;
-            const std::uint8_t* flags =
-                tiles.nearOutline.data() + static_cast<std::size_t>(y / kTileSide) * tiles.across;
-            ForEachNearRun(
-                flags, tiles.across, 1,
-                [&](std::int32_t firstTile, std::int32_t endTile) {
-                    const std::int32_t first = firstTile * kTileSide;
-                    const std::int32_t end = std::min(width, endTile * kTileSide);
-                    RowSquaredDistances(source, distances, y, first, end, squaredDistance.data());
-                    for (std::int32_t x = first; x < end; ++x) {
-                        const std::int32_t squared = squaredDistance[static_cast<std::size_t>(x - first)];
-                        if (squared > rampEnd) {
-                            out[x] = in[x];
-                            continue;
-                        }
-                        const std::uint8_t value = highSideValues[static_cast<std::size_t>(squared)];
-                        out[x] = OnHighSide(in[x]) ? value : static_cast<std::uint8_t>(255 - value);
+            const std::uint8_t* flags = tiles.nearOutline.data() +
+                                        static_cast<std::size_t>(y / kTileSide) * tiles.across;
+            ForEachNearRun(flags, tiles.across, 1, [&](std::int32_t firstTile, std::int32_t endTile) {
+                const std::int32_t first = firstTile * kTileSide;
+                const std::int32_t end = std::min(width, endTile * kTileSide);
+                RowSquaredDistances(source, distances, y, first, end, squaredDistance.data());
+                for (std::int32_t x = first; x < end; ++x) {
+                    const std::int32_t squared = squaredDistance[static_cast<std::size_t>(x - first)];
+                    if (squared > rampEnd) {
+                        out[x] = in[x];
+                        continue;
                     }
-                });
+                    const std::uint8_t value = highSideValues[static_cast<std::size_t>(squared)];
+                    out[x] = OnHighSide(in[x]) ? value : static_cast<std::uint8_t>(255 - value);
+                }
+            });
         }
     } catch (const std::bad_alloc&) {
         return kTransformOutOfMemory;

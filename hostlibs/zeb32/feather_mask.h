@@ -5,9 +5,9 @@
 #include <cstdint>
 
 // Results besides 0 (success).
-constexpr std::int32_t kTransformBadMask = -1;     // null pointer, size not positive or over 32 bits
-constexpr std::int32_t kTransformBadWidth = -2;    // |maskParam| over kFeatherMaxWidth
-constexpr std::int32_t kTransformOutOfMemory = -3; // no room for the distance tables
+constexpr std::int32_t kTransformBadMask = -1;      // null pointer, size not positive or over 32 bits
+constexpr std::int32_t kTransformBadWidth = -2;     // |maskParam| over kFeatherMaxWidth
+constexpr std::int32_t kTransformOutOfMemory = -3;  // no room for the distance tables
 
 // Writes width * height bytes of target from the same bytes of source, which
 // it only reads (target may be source itself). The outline runs between the

@@ -8,9 +8,8 @@ struct OptionFeather {
 };
 
 constexpr OptionFeather kOptionFeathers[8] = {
-    {0, FeatherProfile::Linear},      {2, FeatherProfile::Linear},
-    {4, FeatherProfile::Linear},      {8, FeatherProfile::Linear},
-    {4, FeatherProfile::Smoothstep},  {8, FeatherProfile::Smoothstep},
+    {0, FeatherProfile::Linear},      {2, FeatherProfile::Linear},      {4, FeatherProfile::Linear},
+    {8, FeatherProfile::Linear},      {4, FeatherProfile::Smoothstep},  {8, FeatherProfile::Smoothstep},
     {16, FeatherProfile::Smoothstep}, {32, FeatherProfile::Smoothstep},
 };
 

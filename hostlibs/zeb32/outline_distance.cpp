@@ -35,8 +35,7 @@ std::size_t TileOffset(const OutlineDistances& distances, std::int32_t tileRow, 
 // pixel on either side of them. Past the mask's edges the edge pixel is
 // repeated: padding of the pixel's own side adds no outline, and the values
 // of a narrow last tile beyond the mask are never read.
-void RowSides(const std::uint8_t* row, std::int32_t left, std::int32_t count, std::int32_t width,
-              std::uint8_t* sides) {
+void RowSides(const std::uint8_t* row, std::int32_t left, std::int32_t count, std::int32_t width, std::uint8_t* sides) {
     for (std::int32_t x = 0; x < count; ++x) sides[x + 1] = row[left + x] >> 7;
     for (std::int32_t x = count; x < kTileSide; ++x) sides[x + 1] = sides[count];
     sides[0] = left > 0 ? row[left - 1] >> 7 : sides[1];
@@ -214,17 +213,19 @@ void RowSquaredDistances(const std::uint8_t* mask, OutlineDistances& distances, 
         std::copy_n(distances.toLow.get() + at, n, distances.rowToLow.data() + (x - first));
     }
     std::fill(squared, squared + count, static_cast<std::int32_t>(cap) * cap);
-    const std::uint8_t* maskRow =
-        mask + static_cast<std::size_t>(y) * static_cast<std::size_t>(distances.width) + first;
+    const std::uint8_t* maskRow = mask + static_cast<std::size_t>(y) * static_cast<std::size_t>(distances.width) +
+                                  first;
     // Low pixels measure to the high side's outline, high pixels to the low side's.
-    LowerEnvelope(distances.rowToHigh.data(), count, cap, [maskRow](std::int32_t x) { return !OnHighSide(maskRow[x]); },
-                  distances.sites, distances.starts, squared);
-    LowerEnvelope(distances.rowToLow.data(), count, cap, [maskRow](std::int32_t x) { return OnHighSide(maskRow[x]); },
-                  distances.sites, distances.starts, squared);
+    LowerEnvelope(
+        distances.rowToHigh.data(), count, cap, [maskRow](std::int32_t x) { return !OnHighSide(maskRow[x]); },
+        distances.sites, distances.starts, squared);
+    LowerEnvelope(
+        distances.rowToLow.data(), count, cap, [maskRow](std::int32_t x) { return OnHighSide(maskRow[x]); },
+        distances.sites, distances.starts, squared);
 }
 
-void SquaredDistanceToOtherSide(const std::uint8_t* mask, std::int32_t width, std::int32_t height,
-                                std::int32_t reach, std::vector<std::int32_t>& squaredDistance) {
+void SquaredDistanceToOtherSide(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::int32_t reach,
+                                std::vector<std::int32_t>& squaredDistance) {
     OutlineDistances distances;
     FindOutlineDistances(mask, width, height, reach, distances);
     const std::size_t rowLength = static_cast<std::size_t>(width);
@@ -232,12 +233,11 @@ void SquaredDistanceToOtherSide(const std::uint8_t* mask, std::int32_t width, st
     const OutlineTiles& tiles = distances.tiles;
     for (std::int32_t y = 0; y < height; ++y) {
         std::int32_t* row = squaredDistance.data() + static_cast<std::size_t>(y) * rowLength;
-        const std::uint8_t* nearInRow =
-            tiles.nearOutline.data() + static_cast<std::size_t>(y / kTileSide) * tiles.across;
-        ForEachNearRun(nearInRow, tiles.across, 1,
-                       [&](std::int32_t first, std::int32_t end) {
-                           const std::int32_t left = first * kTileSide, right = std::min(width, end * kTileSide);
-                           RowSquaredDistances(mask, distances, y, left, right, row + left);
-                       });
+        const std::uint8_t* nearInRow = tiles.nearOutline.data() +
+                                        static_cast<std::size_t>(y / kTileSide) * tiles.across;
+        ForEachNearRun(nearInRow, tiles.across, 1, [&](std::int32_t first, std::int32_t end) {
+            const std::int32_t left = first * kTileSide, right = std::min(width, end * kTileSide);
+            RowSquaredDistances(mask, distances, y, left, right, row + left);
+        });
     }
 }

@@ -46,5 +46,5 @@ void RowSquaredDistances(const std::uint8_t* mask, OutlineDistances& distances, 
 
 // The same for the whole mask: fills squaredDistance (resized to width *
 // height). Same requirements as FindOutlineDistances.
-void SquaredDistanceToOtherSide(const std::uint8_t* mask, std::int32_t width, std::int32_t height,
-                                std::int32_t reach, std::vector<std::int32_t>& squaredDistance);
+void SquaredDistanceToOtherSide(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::int32_t reach,
+                                std::vector<std::int32_t>& squaredDistance);

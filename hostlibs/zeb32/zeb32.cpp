@@ -13,9 +13,8 @@ constexpr const char* kFailTransformVariable = "REVEAL_ZEB32_FAIL_TRANSFORM";
 
 extern "C" std::int32_t ZEB_HOST_CALL BlendByMask(std::uint8_t* destination, const std::uint8_t* outgoing,
                                                   const std::uint8_t* incoming, const std::uint8_t* weightMask,
-                                                  std::int32_t blendParam, std::int32_t width,
-                                                  std::int32_t height, std::int32_t rowStride,
-                                                  std::int32_t optionTransformFlag,
+                                                  std::int32_t blendParam, std::int32_t width, std::int32_t height,
+                                                  std::int32_t rowStride, std::int32_t optionTransformFlag,
                                                   std::int32_t paramTransformFlag) {
     (void)blendParam;
     (void)optionTransformFlag;
@@ -25,9 +24,8 @@ extern "C" std::int32_t ZEB_HOST_CALL BlendByMask(std::uint8_t* destination, con
 }
 
 extern "C" std::int32_t ZEB_HOST_CALL TransformMask(const std::uint8_t* sourceMask, std::uint8_t* targetMask,
-                                                    std::int32_t width, std::int32_t height,
-                                                    std::int32_t maskParam, std::uint32_t options,
-                                                    std::uint32_t hostValue) {
+                                                    std::int32_t width, std::int32_t height, std::int32_t maskParam,
+                                                    std::uint32_t options, std::uint32_t hostValue) {
     (void)hostValue;
     std::int32_t forcedResult = 0;
     if (ReadEnvironmentInteger(kFailTransformVariable, &forcedResult) && forcedResult < 0) return forcedResult;

@@ -17,8 +17,8 @@ namespace {
 RenderedFrame RenderUnder(const CallerState& caller, const MaskRecord& record) {
     HostFrames frames = MakeMaskFrames(record);
     std::int32_t result = 0;
-    const FloatingPointState left =
-        CallUnder(caller, [&] { result = RevealModule().applyEffect(1, &frames.params, 0); });
+    const FloatingPointState left = CallUnder(caller,
+                                              [&] { result = RevealModule().applyEffect(1, &frames.params, 0); });
     EXPECT_EQ(result, 1) << record;
     return {MaskFromDestination(frames), left};
 }

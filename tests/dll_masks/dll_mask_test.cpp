@@ -109,8 +109,8 @@ TEST(DllMaskPrecision, CallerPrecisionDoesNotChangeTheMask) {
                 ASSERT_EQ(result, 1);
                 masks[k] = MaskFromDestination(frames);
             }
-            EXPECT_EQ(masks[0], masks[1]) << RendererName(renderer) << " " << c.width << "x" << c.height << " p "
-                                          << c.progress;
+            EXPECT_EQ(masks[0], masks[1])
+                << RendererName(renderer) << " " << c.width << "x" << c.height << " p " << c.progress;
         }
     }
     ReleaseRenderer();

@@ -65,8 +65,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s: too short\n", argv[1]);
                 return 1;
             }
-            BuildMask(MaskKernelOf(renderer, Evaluation::PerPixel), PlainRequest(c),
-                      native.data());
+            BuildMask(MaskKernelOf(renderer, Evaluation::PerPixel), PlainRequest(c), native.data());
             ++records;
             pixels += long(native.size());
             for (std::int32_t i = 0; i < c.height; ++i) {
@@ -78,9 +77,11 @@ int main(int argc, char** argv) {
                         continue;
                     }
                     ++failures;
-                    std::fprintf(stderr, "%s %dx%d p=%.9g centre (%.9g, %.9g) options %u: pixel (%d, %d) is %02X in the DLL, %02X natively\n",
-                                 RendererName(renderer), c.width, c.height, c.progress, c.centerX, c.centerY,
-                                 c.options, i, j, dll[at], native[at]);
+                    std::fprintf(
+                        stderr,
+                        "%s %dx%d p=%.9g centre (%.9g, %.9g) options %u: pixel (%d, %d) is %02X in the DLL, %02X natively\n",
+                        RendererName(renderer), c.width, c.height, c.progress, c.centerX, c.centerY, c.options, i, j,
+                        dll[at], native[at]);
                 }
             }
         }

@@ -86,8 +86,7 @@ TEST_P(TransformFailureTest, FailedTransformGivesTheHardMaskedFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, TransformFailureTest,
-                         ::testing::Combine(BothRenderers(), ::testing::ValuesIn(kRequests)),
-                         [](const auto& info) {
+                         ::testing::Combine(BothRenderers(), ::testing::ValuesIn(kRequests)), [](const auto& info) {
                              return std::string(RendererName(std::get<0>(info.param))) + "_" +
                                     std::get<1>(info.param).name;
                          });

@@ -8,7 +8,7 @@
 #include <vector>
 
 inline std::uint8_t BoxAverage(const std::vector<std::uint8_t>& mask, int width, int height, int row, int column,
-                        int radius, bool alongRows) {
+                               int radius, bool alongRows) {
     unsigned int sum = 0;
     for (int k = -radius; k <= radius; ++k) {
         const int r = alongRows ? row : std::clamp(row + k, 0, height - 1);
@@ -21,7 +21,8 @@ inline std::uint8_t BoxAverage(const std::vector<std::uint8_t>& mask, int width,
 
 // The hard mask averaged over a square window, row pass first, each pass
 // rounded, the picture's border extended by its edge pixels.
-inline std::vector<std::uint8_t> ReferenceFeather(const std::vector<std::uint8_t>& mask, int width, int height, int radius) {
+inline std::vector<std::uint8_t> ReferenceFeather(const std::vector<std::uint8_t>& mask, int width, int height,
+                                                  int radius) {
     std::vector<std::uint8_t> across(mask.size()), result(mask.size());
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)

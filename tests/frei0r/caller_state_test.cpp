@@ -26,9 +26,8 @@ TEST_P(Frei0rCallerStateTest, GivesThePlainFramesAndTheCallersStateBack) {
     const auto& [renderer, softEdge, caller] = GetParam();
     ExpectPlainFramesUnder(caller, [renderer = renderer, softEdge = softEdge](const CallerState& state,
                                                                               const MaskRecord& record) {
-        const TransitionFrame frame{unsigned(record.width), unsigned(record.height), record.progress,
-                                    record.centerX,         record.centerY,          (record.options & 1u) != 0,
-                                    renderer,               softEdge};
+        const TransitionFrame frame{unsigned(record.width), unsigned(record.height),    record.progress, record.centerX,
+                                    record.centerY,         (record.options & 1u) != 0, renderer,        softEdge};
         const std::vector<std::uint32_t> first = PatternFrame(1, frame.width, frame.height, true);
         const std::vector<std::uint32_t> second = PatternFrame(2, frame.width, frame.height, true);
         std::vector<std::uint32_t> output;

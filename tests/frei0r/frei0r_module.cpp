@@ -113,7 +113,8 @@ std::vector<std::uint8_t> ZebMask(bool sse, std::int32_t width, std::int32_t hei
 std::vector<std::uint8_t> FlipRows(const std::vector<std::uint8_t>& mask, std::int32_t width, std::int32_t height) {
     std::vector<std::uint8_t> flipped(mask.size());
     for (std::int32_t row = 0; row < height; ++row)
-        std::memcpy(&flipped[std::size_t(row) * width], &mask[std::size_t(height - 1 - row) * width], std::size_t(width));
+        std::memcpy(&flipped[std::size_t(row) * width], &mask[std::size_t(height - 1 - row) * width],
+                    std::size_t(width));
     return flipped;
 }
 

@@ -48,16 +48,15 @@ protected:
     // folder and a registry of its own, so the module is scanned afresh.
     void Launch(const std::string& pipeline) {
         const std::string command = "FREI0R_PATH='" + fs::path(REVEAL_FREI0R_MODULE).parent_path().string() +
-                                    "' GST_REGISTRY='" + (work_ / "registry.bin").string() +
-                                    "' gst-launch-1.0 -q " + pipeline + " >> '" + (work_ / "gst.log").string() +
-                                    "' 2>&1";
+                                    "' GST_REGISTRY='" + (work_ / "registry.bin").string() + "' gst-launch-1.0 -q " +
+                                    pipeline + " >> '" + (work_ / "gst.log").string() + "' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
 
     std::string Source(const char* pattern) const {
         return std::string("videotestsrc num-buffers=") + std::to_string(kFrames) + " pattern=" + pattern +
-               " ! video/x-raw,format=RGBA,width=" + std::to_string(kWidth) +
-               ",height=" + std::to_string(kHeight) + ",framerate=25/1";
+               " ! video/x-raw,format=RGBA,width=" + std::to_string(kWidth) + ",height=" + std::to_string(kHeight) +
+               ",framerate=25/1";
     }
 
     fs::path work_;

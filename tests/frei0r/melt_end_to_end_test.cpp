@@ -60,8 +60,8 @@ long Count(const Picture& picture, Colour colour) {
 // Pixels where the frame differs from the .zeb's mask for the same
 // progress and centre: red where the outgoing clip shows, blue elsewhere.
 long MaskMismatches(const Picture& picture, float progress, float centreX, float centreY) {
-    const std::vector<std::uint8_t> mask =
-        FlipRows(ZebMask(false, kWidth, kHeight, progress, centreX, centreY, false), kWidth, kHeight);
+    const std::vector<std::uint8_t> mask = FlipRows(ZebMask(false, kWidth, kHeight, progress, centreX, centreY, false),
+                                                    kWidth, kHeight);
     if (mask.size() != std::size_t(kWidth) * kHeight || picture.rgb.size() != mask.size() * 3) return -1;
     long mismatches = 0;
     for (std::size_t k = 0; k < mask.size(); ++k)
@@ -123,8 +123,8 @@ protected:
     // transition given its properties as shell words.
     std::vector<Picture> Transition(int frames, const std::string& properties) {
         const std::string last = std::to_string(frames - 1);
-        return Run("color:red out=" + last + " -track color:blue out=" + last + " -transition frei0r.reveal in=0 out=" +
-                   last + " a_track=0 b_track=1 " + properties);
+        return Run("color:red out=" + last + " -track color:blue out=" + last +
+                   " -transition frei0r.reveal in=0 out=" + last + " a_track=0 b_track=1 " + properties);
     }
 
     fs::path work_;
@@ -160,8 +160,8 @@ TEST_F(Melt, KeyframedPositionRunsTheTransitionOverItsWholeLength) {
 
 TEST_F(Melt, KeyframedCentreMovesTheShape) {
     const int frames = 25;
-    const std::vector<Picture> pictures =
-        Transition(frames, "position=0.3 'centre x=0=0.25;-1=0.75' 'centre y=0=0.7;-1=0.3'");
+    const std::vector<Picture> pictures = Transition(frames,
+                                                     "position=0.3 'centre x=0=0.25;-1=0.75' 'centre y=0=0.7;-1=0.3'");
     ASSERT_EQ(pictures.size(), std::size_t(frames)) << "see " << (work_ / "melt.log");
     for (int k = 0; k < frames; k += 6) {
         const double t = double(k) / (frames - 1);

@@ -41,8 +41,8 @@ TEST(ParamInfo, NamesAndTypesOfEveryParameter) {
     // MLT sets only double, bool, colour and string parameters, so the
     // centre is two doubles. The renderer is a double too: GStreamer hands a
     // string parameter over as the string itself, not as a pointer to it.
-    const Expected expected[kParamCount] = {{"position", F0R_PARAM_DOUBLE}, {"centre x", F0R_PARAM_DOUBLE},
-                                            {"centre y", F0R_PARAM_DOUBLE}, {"reverse", F0R_PARAM_BOOL},
+    const Expected expected[kParamCount] = {{"position", F0R_PARAM_DOUBLE},  {"centre x", F0R_PARAM_DOUBLE},
+                                            {"centre y", F0R_PARAM_DOUBLE},  {"reverse", F0R_PARAM_BOOL},
                                             {"soft edge", F0R_PARAM_DOUBLE}, {"renderer", F0R_PARAM_DOUBLE}};
     for (int index = 0; index < kParamCount; ++index) {
         f0r_param_info_t info{};
@@ -135,7 +135,8 @@ TEST_F(Params, ValuesRoundTripAndAreHeldToTheirRange) {
             EXPECT_EQ(Number(index), u[1]) << "parameter " << index << " set to " << u[0];
         }
     }
-    const double softEdge[][2] = {{0.05, 0.05}, {0.5, 0.5}, {0.75, 0.75}, {1.0, 1.0}, {3.0, 1.0}, {-1.0, 0.0}, {nan, 0.0}};
+    const double softEdge[][2] = {{0.05, 0.05}, {0.5, 0.5},  {0.75, 0.75}, {1.0, 1.0},
+                                  {3.0, 1.0},   {-1.0, 0.0}, {nan, 0.0}};
     for (const auto& s : softEdge) {
         SetNumber(kSoftEdge, s[0]);
         EXPECT_EQ(Number(kSoftEdge), s[1]) << s[0];

@@ -61,8 +61,8 @@ struct MaskCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const MaskCase& c) {
-    return out << c.width << "x" << c.height << " position " << c.position << " centre " << c.centreX << "," << c.centreY
-               << (c.reverse ? " reverse " : " ") << c.renderer;
+    return out << c.width << "x" << c.height << " position " << c.position << " centre " << c.centreX << ","
+               << c.centreY << (c.reverse ? " reverse " : " ") << c.renderer;
 }
 
 class Mask : public ::testing::TestWithParam<MaskCase> {};
@@ -72,9 +72,9 @@ TEST_P(Mask, EqualsTheZebMaskWithItsRowsReversed) {
     const TransitionFrame frame{c.width, c.height, c.position, c.centreX, c.centreY, c.reverse, c.renderer, 0.0};
     const std::vector<std::uint8_t> weights = ModuleWeights(frame);
     const bool sse = std::string(c.renderer) != "fpu";
-    const std::vector<std::uint8_t> zeb =
-        ZebMask(sse, std::int32_t(c.width), std::int32_t(c.height), static_cast<float>(c.position),
-                static_cast<float>(c.centreX), static_cast<float>(c.centreY), c.reverse);
+    const std::vector<std::uint8_t> zeb = ZebMask(sse, std::int32_t(c.width), std::int32_t(c.height),
+                                                  static_cast<float>(c.position), static_cast<float>(c.centreX),
+                                                  static_cast<float>(c.centreY), c.reverse);
     ASSERT_EQ(zeb.size(), weights.size());
     EXPECT_EQ(weights, FlipRows(zeb, std::int32_t(c.width), std::int32_t(c.height)));
     // Both values occur, except where the whole region is one value.

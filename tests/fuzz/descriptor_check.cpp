@@ -17,13 +17,15 @@ struct TextField {
     std::size_t offset;
     std::size_t capacity;
 };
-const TextField kTextFields[] = {{kEffectNameStringId, 45, 20}, {kGroupNameStringId, 0, 25}, {kDescriptionStringId, 65, 129}};
+const TextField kTextFields[] = {
+    {kEffectNameStringId, 45, 20}, {kGroupNameStringId, 0, 25}, {kDescriptionStringId, 65, 129}};
 
 struct Value {
     std::size_t offset;
     std::int32_t value;
 };
-const Value kValues[] = {{196, 0}, {200, 0}, {204, 0}, {208, 0}, {212, 0xF3}, {216, 0}, {220, 1}, {248, 0}, {264, 0x28}};
+const Value kValues[] = {{196, 0}, {200, 0}, {204, 0}, {208, 0},   {212, 0xF3},
+                         {216, 0}, {220, 1}, {248, 0}, {264, 0x28}};
 
 // The module the resource library hands out: it looks up the fuzzed texts.
 // A plain function has no context, so the texts of the current call live here.

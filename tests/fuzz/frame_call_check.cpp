@@ -41,10 +41,10 @@ std::string Describe(const FramePlan& plan) {
     std::snprintf(text, sizeof text,
                   "class %d enabled %d cpu %d faults 0x%02x transformFailure %d biWidth %d region %d,%d %dx%d "
                   "options 0x%x blend %d maskParam %d centre (%a, %a) progress %a hostValue %u frame %dx%d",
-                  static_cast<int>(plan.recordClass), r.enabled, r.cpuAnswer, r.faults, r.transformFailure,
-                  r.biWidth, r.regionX, r.regionY, r.regionWidth, r.regionHeight, r.options, r.blendParam,
-                  r.maskParam, double(r.centerX), double(r.centerY), double(r.progress), r.hostValue,
-                  plan.frameWidth, plan.frameRows);
+                  static_cast<int>(plan.recordClass), r.enabled, r.cpuAnswer, r.faults, r.transformFailure, r.biWidth,
+                  r.regionX, r.regionY, r.regionWidth, r.regionHeight, r.options, r.blendParam, r.maskParam,
+                  double(r.centerX), double(r.centerY), double(r.progress), r.hostValue, plan.frameWidth,
+                  plan.frameRows);
     return text;
 }
 
@@ -114,9 +114,12 @@ void CheckFrameCall(const FrameCallCase& input) {
 
     const std::int32_t rowStride = HostRowStride(plan.frameWidth);
     const std::size_t frameBytes = std::size_t(rowStride) * std::size_t(plan.frameRows);
-    GuardedBuffer destination = MakeGuardedBuffer(frameBytes, [&](std::size_t i) { return FrameByte(0, r.patternSeed, i); });
-    const GuardedBuffer outgoing = MakeGuardedBuffer(frameBytes, [&](std::size_t i) { return FrameByte(1, r.patternSeed, i); });
-    const GuardedBuffer incoming = MakeGuardedBuffer(frameBytes, [&](std::size_t i) { return FrameByte(2, r.patternSeed, i); });
+    GuardedBuffer destination = MakeGuardedBuffer(frameBytes,
+                                                  [&](std::size_t i) { return FrameByte(0, r.patternSeed, i); });
+    const GuardedBuffer outgoing = MakeGuardedBuffer(frameBytes,
+                                                     [&](std::size_t i) { return FrameByte(1, r.patternSeed, i); });
+    const GuardedBuffer incoming = MakeGuardedBuffer(frameBytes,
+                                                     [&](std::size_t i) { return FrameByte(2, r.patternSeed, i); });
     const GuardedBuffer destinationBefore = destination;
     const GuardedBuffer outgoingBefore = outgoing;
     const GuardedBuffer incomingBefore = incoming;
@@ -150,8 +153,8 @@ void CheckFrameCall(const FrameCallCase& input) {
     const long failAllocation = r.faults & kFailAllocationMask;
     const long failLock = (r.faults >> kFailLockShift) & 3;
     const bool failTransform = (r.faults & kFailTransformBit) != 0;
-    const std::int32_t transformResult =
-        static_cast<std::int32_t>(-1 - std::int64_t{static_cast<std::int32_t>(Magnitude(r.transformFailure) & 0x7FFFFFFF)});
+    const std::int32_t transformResult = static_cast<std::int32_t>(
+        -1 - std::int64_t{static_cast<std::int32_t>(Magnitude(r.transformFailure) & 0x7FFFFFFF)});
 
     NativeHostReset();
     NativeHostSetCpuAnswer(r.cpuAnswer);
@@ -184,18 +187,18 @@ void CheckFrameCall(const FrameCallCase& input) {
     const bool nothingAllocated = stats.allocations == 0 && stats.locks == 0;
     const bool noHostWork = log.transformCalls.empty() && log.blendCalls.empty();
     switch (plan.recordClass) {
-        case RecordClass::Disabled:
-        case RecordClass::Empty:
-            REQUIRE_INVARIANT(result == 1, record);
-            REQUIRE_INVARIANT(untouched && nothingAllocated && noHostWork, record);
-            return;
-        case RecordClass::NegativeSize:
-        case RecordClass::Oversized:
-            REQUIRE_INVARIANT(result == -1, record);
-            REQUIRE_INVARIANT(untouched && nothingAllocated && noHostWork, record);
-            return;
-        case RecordClass::InContract:
-            break;
+    case RecordClass::Disabled:
+    case RecordClass::Empty:
+        REQUIRE_INVARIANT(result == 1, record);
+        REQUIRE_INVARIANT(untouched && nothingAllocated && noHostWork, record);
+        return;
+    case RecordClass::NegativeSize:
+    case RecordClass::Oversized:
+        REQUIRE_INVARIANT(result == -1, record);
+        REQUIRE_INVARIANT(untouched && nothingAllocated && noHostWork, record);
+        return;
+    case RecordClass::InContract:
+        break;
     }
 
     const std::int32_t width = r.regionWidth;

@@ -15,8 +15,8 @@ enum class RecordClass {
 
 struct FramePlan {
     RecordClass recordClass;
-    FrameCallCase record;       // the fuzzed record, folded where the contract needs it
-    std::int32_t frameWidth;    // pixels of the frames actually allocated
+    FrameCallCase record;     // the fuzzed record, folded where the contract needs it
+    std::int32_t frameWidth;  // pixels of the frames actually allocated
     std::int32_t frameRows;
 };
 

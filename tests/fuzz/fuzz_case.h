@@ -33,8 +33,8 @@ struct FrameCallCase {
     float centerY = 0.5f;
     float progress = 0.5f;
     std::uint32_t hostValue = 0;
-    std::uint8_t extraRows = 0;    // rows below the region (0-3)
-    std::uint8_t patternSeed = 0;  // varies the frames' bytes
+    std::uint8_t extraRows = 0;      // rows below the region (0-3)
+    std::uint8_t patternSeed = 0;    // varies the frames' bytes
     std::uint32_t unreadFields = 0;  // the host's fields at 0, 16, 24 and 28
 };
 

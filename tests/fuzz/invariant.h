@@ -12,7 +12,7 @@
     std::abort();
 }
 
-#define REQUIRE_INVARIANT(condition, record) \
-    do {                                     \
+#define REQUIRE_INVARIANT(condition, record)                     \
+    do {                                                         \
         if (!(condition)) InvariantBroken(#condition, (record)); \
     } while (false)

@@ -66,34 +66,49 @@ Seeds MakeSeeds() {
     const FrameCallCase base = Frame(13, 2, 1, 9, 7, 0.3f);
 
     // End states, -0 among them, and the values just beside them.
-    for (const auto& [name, progress] : std::map<std::string, float>{
-             {"end-0", 0.0f}, {"end-minus-0", -0.0f}, {"end-1", 1.0f}, {"near-0", 1e-7f},
-             {"near-1", std::nextafter(1.0f, 0.0f)}, {"above-1", std::nextafter(1.0f, 2.0f)}}) {
+    for (const auto& [name, progress] : std::map<std::string, float>{{"end-0", 0.0f},
+                                                                     {"end-minus-0", -0.0f},
+                                                                     {"end-1", 1.0f},
+                                                                     {"near-0", 1e-7f},
+                                                                     {"near-1", std::nextafter(1.0f, 0.0f)},
+                                                                     {"above-1", std::nextafter(1.0f, 2.0f)}}) {
         FrameCallCase c = base;
         c.progress = progress;
         AddBothRenderers(seeds, name, c);
     }
     // The band edges of the reveal percent, both directions.
-    for (const auto& [name, progress] : std::map<std::string, float>{
-             {"band-59", 0.59f}, {"band-60", 0.6f}, {"band-61", 0.61f}, {"band-80", 0.8f}, {"band-81", 0.81f},
-             {"band-99", 0.99f}, {"band-1", 0.01f}}) {
+    for (const auto& [name, progress] : std::map<std::string, float>{{"band-59", 0.59f},
+                                                                     {"band-60", 0.6f},
+                                                                     {"band-61", 0.61f},
+                                                                     {"band-80", 0.8f},
+                                                                     {"band-81", 0.81f},
+                                                                     {"band-99", 0.99f},
+                                                                     {"band-1", 0.01f}}) {
         FrameCallCase c = Frame(40, 3, 2, 32, 24, progress);
         AddBothRenderers(seeds, name, c);
         c.options = 0x01;
         AddBothRenderers(seeds, name + "-reverse", c);
     }
     // Numbers no host sends: not a number, infinite, huge, negative.
-    for (const auto& [name, progress] : std::map<std::string, float>{
-             {"progress-nan", nan}, {"progress-infinite", infinity}, {"progress-minus-infinite", -infinity},
-             {"progress-largest", largest}, {"progress-negative", -0.4f}, {"progress-2", 2.0f}}) {
+    for (const auto& [name, progress] : std::map<std::string, float>{{"progress-nan", nan},
+                                                                     {"progress-infinite", infinity},
+                                                                     {"progress-minus-infinite", -infinity},
+                                                                     {"progress-largest", largest},
+                                                                     {"progress-negative", -0.4f},
+                                                                     {"progress-2", 2.0f}}) {
         FrameCallCase c = base;
         c.progress = progress;
         AddBothRenderers(seeds, name, c);
     }
-    for (const auto& [name, centre] : std::map<std::string, std::pair<float, float>>{
-             {"centre-far-left", {-1e6f, 0.5f}}, {"centre-far-below", {0.5f, 3e7f}}, {"centre-huge", {largest, -largest}},
-             {"centre-nan", {nan, nan}}, {"centre-infinite", {infinity, -infinity}}, {"centre-corner", {1.0f, 0.0f}},
-             {"centre-cx-0.7", {0.7f, 0.5f}}, {"centre-cy-0.3", {0.5f, 0.3f}}}) {
+    for (const auto& [name, centre] :
+         std::map<std::string, std::pair<float, float>>{{"centre-far-left", {-1e6f, 0.5f}},
+                                                        {"centre-far-below", {0.5f, 3e7f}},
+                                                        {"centre-huge", {largest, -largest}},
+                                                        {"centre-nan", {nan, nan}},
+                                                        {"centre-infinite", {infinity, -infinity}},
+                                                        {"centre-corner", {1.0f, 0.0f}},
+                                                        {"centre-cx-0.7", {0.7f, 0.5f}},
+                                                        {"centre-cy-0.3", {0.5f, 0.3f}}}) {
         FrameCallCase c = Frame(11, 0, 0, 11, 11, 0.7f);
         c.centerX = centre.first;
         c.centerY = centre.second;
@@ -124,9 +139,13 @@ Seeds MakeSeeds() {
     }
     // Host mask transform: by each trigger, failing, and every scratch fault.
     for (const auto& [name, transform] : std::map<std::string, std::pair<std::uint32_t, std::int32_t>>{
-             {"transform-option", {0x10, 0}}, {"transform-options-all", {0x71, 0}}, {"transform-param", {0, 7}},
-             {"transform-negative-param", {0, -3}}, {"transform-too-wide", {0x10, 100000}},
-             {"transform-most-negative-param", {0, INT32_MIN}}, {"no-transform-bits", {0x88, 0}}}) {
+             {"transform-option", {0x10, 0}},
+             {"transform-options-all", {0x71, 0}},
+             {"transform-param", {0, 7}},
+             {"transform-negative-param", {0, -3}},
+             {"transform-too-wide", {0x10, 100000}},
+             {"transform-most-negative-param", {0, INT32_MIN}},
+             {"no-transform-bits", {0x88, 0}}}) {
         FrameCallCase c = Frame(20, 1, 1, 16, 12, 0.7f);
         c.options = transform.first;
         c.maskParam = transform.second;
@@ -179,8 +198,8 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(folder);
         for (const auto& [name, input] : seeds) {
             const std::vector<std::uint8_t> bytes = EncodeFuzzCase(input);
-            std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                 static_cast<std::streamsize>(bytes.size()));
+            std::ofstream(folder / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
         std::printf("wrote %zu seeds into %s\n", seeds.size(), folder.string().c_str());
         return 0;

@@ -20,8 +20,12 @@ std::vector<std::uint8_t> PerPixelMask(const MaskRecord& record, bool sseRendere
 std::vector<std::uint8_t> ScreenMaskInModuleRows(const MaskRecord& record, bool sseRenderer) {
     [[maybe_unused]] const X87ControlScope precision;
     const MaskRequest plain = PlainRequest(record);
-    const ScreenMaskRequest request{plain.width,   plain.height,  plain.progress,
-                                    plain.centreX, plain.centreY, plain.reverse,
+    const ScreenMaskRequest request{plain.width,
+                                    plain.height,
+                                    plain.progress,
+                                    plain.centreX,
+                                    plain.centreY,
+                                    plain.reverse,
                                     sseRenderer ? RendererChoice::Sse : RendererChoice::Fpu};
     const std::size_t rowBytes = std::size_t(record.width);
     std::vector<std::uint8_t> mask(rowBytes * std::size_t(record.height));

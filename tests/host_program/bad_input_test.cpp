@@ -40,7 +40,7 @@ struct BadInput {
     std::vector<std::string> args;
     const char* message;  // part of the expected error; "@" starts a path in the test's folder
     Build build = Build::Both;
-    bool noFfmpeg = false;  // run with a PATH that holds no ffmpeg
+    bool noFfmpeg = false;                                  // run with a PATH that holds no ffmpeg
     std::function<void(const WriteFile&)> files = nullptr;  // the row's own broken files
 };
 
@@ -96,7 +96,9 @@ const BadInput kBadInputs[] = {
     {"unknown_renderer", {"--renderer", "gpu"}, "unknown renderer 'gpu'"},
     {"unknown_option", {"--colour", "red"}, "unknown option '--colour'"},
     {"missing_value", {"--out", "@result", "--frames"}, "--frames needs a value"},
-    {"sequence_too_short", {"--outgoing", "@short/%03d.png"}, "short/003.png (missing), the transition needs 25 images"},
+    {"sequence_too_short",
+     {"--outgoing", "@short/%03d.png"},
+     "short/003.png (missing), the transition needs 25 images"},
     {"sequence_missing", {"--outgoing", "@none/%03d.png"}, "no outgoing image matches"},
     {"sequence_bad_pattern", {"--outgoing", "@short/%s.png"}, "exactly one number conversion"},
     // Frames 0 to 2 are written before image 3 turns out to be broken.
@@ -111,56 +113,107 @@ const BadInput kBadInputs[] = {
     {"video_without_ffmpeg", {"--incoming", "@b.mkv"}, "ffmpeg is not on PATH", Build::NativeOnly, true},
     {"join_unreadable_clip", {"join", "@junk.mp4", "@b.mkv"}, "ffmpeg cannot read outgoing clip", Build::NativeOnly},
     {"join_missing_clip", {"join", "@a.mkv", "@none.mp4"}, "cannot read incoming clip", Build::NativeOnly},
-    {"join_clip_shorter_than_transition", {"join", "@a.mkv", "@short.mkv", "--duration", "1"},
-     "incoming clip", Build::NativeOnly},
-    {"join_outgoing_start_too_late", {"join", "@a.mkv", "@b.mkv", "--outgoing-start", "1.5"},
-     "too short for the 1.00 s transition", Build::NativeOnly},
+    {"join_clip_shorter_than_transition",
+     {"join", "@a.mkv", "@short.mkv", "--duration", "1"},
+     "incoming clip",
+     Build::NativeOnly},
+    {"join_outgoing_start_too_late",
+     {"join", "@a.mkv", "@b.mkv", "--outgoing-start", "1.5"},
+     "too short for the 1.00 s transition",
+     Build::NativeOnly},
     {"join_without_ffmpeg", {"join", "@a.mkv", "@b.mkv"}, "ffmpeg is not on PATH", Build::NativeOnly, true},
-    {"join_output_folder_missing", {"join", "@a.mkv", "@b.mkv", "--out", "@missing/joined.mp4"},
-     "folder", Build::NativeOnly},
-    {"join_output_kind", {"join", "@a.mkv", "@b.mkv", "--out", "@joined.avi"}, "writes .mp4, .mov or .mkv", Build::NativeOnly},
-    {"join_duration_zero", {"join", "@a.mkv", "@b.mkv", "--duration", "0"}, "--duration: 0 is out of range", Build::NativeOnly},
-    {"join_duration_negative", {"join", "@a.mkv", "@b.mkv", "--duration", "-1"}, "--duration: -1 is out of range", Build::NativeOnly},
+    {"join_output_folder_missing",
+     {"join", "@a.mkv", "@b.mkv", "--out", "@missing/joined.mp4"},
+     "folder",
+     Build::NativeOnly},
+    {"join_output_kind",
+     {"join", "@a.mkv", "@b.mkv", "--out", "@joined.avi"},
+     "writes .mp4, .mov or .mkv",
+     Build::NativeOnly},
+    {"join_duration_zero",
+     {"join", "@a.mkv", "@b.mkv", "--duration", "0"},
+     "--duration: 0 is out of range",
+     Build::NativeOnly},
+    {"join_duration_negative",
+     {"join", "@a.mkv", "@b.mkv", "--duration", "-1"},
+     "--duration: -1 is out of range",
+     Build::NativeOnly},
     {"join_one_clip", {"join", "@a.mkv"}, "join needs two clips", Build::NativeOnly},
     {"join_without_out", {"join", "@a.mkv", "@b.mkv", "--out"}, "--out needs a value", Build::NativeOnly},
-    BrokenStill("png_signature_only", "--outgoing", "cut.png", [] { return Prefix(GoodPng(), 8); }, "cannot decode"),
-    BrokenStill("png_cut_in_header", "--outgoing", "cut.png", [] { return Prefix(GoodPng(), 20); }, "cannot decode"),
-    BrokenStill("png_cut_in_pixels", "--outgoing", "cut.png", [] { return Prefix(GoodPng(), GoodPng().size() / 2); }, "cannot decode"),
-    BrokenStill("png_zero_width", "--outgoing", "zero.png", [] { return PngWithHeader(0, 48, 8, 2); }, "cannot decode"),
-    BrokenStill("png_zero_height", "--outgoing", "zero.png", [] { return PngWithHeader(64, 0, 8, 2); }, "cannot decode"),
-    BrokenStill("png_huge", "--outgoing", "huge.png", [] { return PngWithHeader(100000, 100000, 8, 2); }, "cannot decode"),
-    BrokenStill("png_bit_depth_3", "--outgoing", "depth.png", [] { return PngWithHeader(64, 48, 3, 2); }, "cannot decode"),
-    BrokenStill("png_palette_of_16_bits", "--outgoing", "depth.png", [] { return PngWithHeader(64, 48, 16, 3); }, "cannot decode"),
+    BrokenStill(
+        "png_signature_only", "--outgoing", "cut.png", [] { return Prefix(GoodPng(), 8); }, "cannot decode"),
+    BrokenStill(
+        "png_cut_in_header", "--outgoing", "cut.png", [] { return Prefix(GoodPng(), 20); }, "cannot decode"),
+    BrokenStill(
+        "png_cut_in_pixels", "--outgoing", "cut.png", [] { return Prefix(GoodPng(), GoodPng().size() / 2); },
+        "cannot decode"),
+    BrokenStill(
+        "png_zero_width", "--outgoing", "zero.png", [] { return PngWithHeader(0, 48, 8, 2); }, "cannot decode"),
+    BrokenStill(
+        "png_zero_height", "--outgoing", "zero.png", [] { return PngWithHeader(64, 0, 8, 2); }, "cannot decode"),
+    BrokenStill(
+        "png_huge", "--outgoing", "huge.png", [] { return PngWithHeader(100000, 100000, 8, 2); }, "cannot decode"),
+    BrokenStill(
+        "png_bit_depth_3", "--outgoing", "depth.png", [] { return PngWithHeader(64, 48, 3, 2); }, "cannot decode"),
+    BrokenStill(
+        "png_palette_of_16_bits", "--outgoing", "depth.png", [] { return PngWithHeader(64, 48, 16, 3); },
+        "cannot decode"),
     // The reader quotes an unknown chunk's type in its reason; the line
     // breaks must not reach the message.
-    BrokenStill("png_critical_chunk_of_line_breaks", "--outgoing", "chunk.png", [] { return PngWithChunk("\n\n\n\n"); }, "(???? PNG chunk not known)"),
+    BrokenStill(
+        "png_critical_chunk_of_line_breaks", "--outgoing", "chunk.png", [] { return PngWithChunk("\n\n\n\n"); },
+        "(???? PNG chunk not known)"),
     // The reader would write past its table.
-    BrokenStill("jpeg_huffman_table_over_256_codes", "--outgoing", "table.jpg", [] { return JpegWithHuffmanCount(255); }, "(Huffman table 0 lists 258 codes, at most 256 fit)"),
+    BrokenStill(
+        "jpeg_huffman_table_over_256_codes", "--outgoing", "table.jpg", [] { return JpegWithHuffmanCount(255); },
+        "(Huffman table 0 lists 258 codes, at most 256 fit)"),
     // The reader would set aside the declared length before finding it missing.
-    BrokenStill("png_data_chunk_longer_than_file", "--outgoing", "long.png", [] {
-         Bytes png = GoodPng();
-         PutBigEndian32(png, kPngDataChunk, 1000000);
-         return png;
-     }, "(file is cut short: chunk IDAT of 1000000 bytes, "),
+    BrokenStill(
+        "png_data_chunk_longer_than_file", "--outgoing", "long.png",
+        [] {
+            Bytes png = GoodPng();
+            PutBigEndian32(png, kPngDataChunk, 1000000);
+            return png;
+        },
+        "(file is cut short: chunk IDAT of 1000000 bytes, "),
     // The reader fills missing scan data with grey.
-    BrokenStill("jpeg_cut_in_scan", "--outgoing", "cut.jpg", [] { return Prefix(GoodJpeg(), GoodJpeg().size() - 40); }, "(file is cut short: no end-of-image marker)"),
+    BrokenStill(
+        "jpeg_cut_in_scan", "--outgoing", "cut.jpg", [] { return Prefix(GoodJpeg(), GoodJpeg().size() - 40); },
+        "(file is cut short: no end-of-image marker)"),
     // The reader would decode with a table it never filled.
-    BrokenStill("jpeg_scan_naming_undefined_table", "--outgoing", "table.jpg", JpegScanNamingTable2, "(a scan uses DC Huffman table 2, which the file does not define)"),
-    BrokenStill("jpeg_huge_on_little_scan_data", "--outgoing", "huge.jpg", [] { return JpegClaimingSize(60000, 60000); }, "bytes of scan data cannot hold 60000x60000 pixels)"),
-    BrokenStill("bmp_cut_in_header", "--outgoing", "cut.bmp", [] { return Prefix(GoodBmp(), 30); }, "cannot decode"),
-    BrokenStill("bmp_cut_in_pixels", "--outgoing", "cut.bmp", [] { return Prefix(GoodBmp(), GoodBmp().size() / 2); }, "(file is cut short: 4581 of 9216 bytes of pixel data)"),
+    BrokenStill("jpeg_scan_naming_undefined_table", "--outgoing", "table.jpg", JpegScanNamingTable2,
+                "(a scan uses DC Huffman table 2, which the file does not define)"),
+    BrokenStill(
+        "jpeg_huge_on_little_scan_data", "--outgoing", "huge.jpg", [] { return JpegClaimingSize(60000, 60000); },
+        "bytes of scan data cannot hold 60000x60000 pixels)"),
+    BrokenStill(
+        "bmp_cut_in_header", "--outgoing", "cut.bmp", [] { return Prefix(GoodBmp(), 30); }, "cannot decode"),
+    BrokenStill(
+        "bmp_cut_in_pixels", "--outgoing", "cut.bmp", [] { return Prefix(GoodBmp(), GoodBmp().size() / 2); },
+        "(file is cut short: 4581 of 9216 bytes of pixel data)"),
     // The image reader accepts these as images without pixels.
-    BrokenStill("bmp_zero_width", "--outgoing", "zero.bmp", [] { return BmpWith(18, 0, 4); }, "zero.bmp has no pixels (0x48)"),
-    BrokenStill("bmp_zero_height", "--outgoing", "zero.bmp", [] { return BmpWith(22, 0, 4); }, "zero.bmp has no pixels (64x0)"),
-    BrokenStill("bmp_huge", "--outgoing", "huge.bmp", [] {
-         Bytes bmp = BmpWith(18, 100000, 4);
-         PutLittleEndian(bmp, 22, 100000, 4);
-         return bmp;
-     }, "cannot decode"),
-    BrokenStill("bmp_bit_count_7", "--outgoing", "depth.bmp", [] { return BmpWith(28, 7, 2); }, "cannot decode"),
-    BrokenStill("bmp_bit_count_0", "--outgoing", "depth.bmp", [] { return BmpWith(28, 0, 2); }, "cannot decode"),
-    {"folder_instead_of_image", {"--frames", std::to_string(kBrokenFileFrames), "--incoming", "@folder.png"},
-     "cannot read", Build::Both, false, [](const WriteFile& write) { write("folder.png/", {}); }},
+    BrokenStill(
+        "bmp_zero_width", "--outgoing", "zero.bmp", [] { return BmpWith(18, 0, 4); }, "zero.bmp has no pixels (0x48)"),
+    BrokenStill(
+        "bmp_zero_height", "--outgoing", "zero.bmp", [] { return BmpWith(22, 0, 4); }, "zero.bmp has no pixels (64x0)"),
+    BrokenStill(
+        "bmp_huge", "--outgoing", "huge.bmp",
+        [] {
+            Bytes bmp = BmpWith(18, 100000, 4);
+            PutLittleEndian(bmp, 22, 100000, 4);
+            return bmp;
+        },
+        "cannot decode"),
+    BrokenStill(
+        "bmp_bit_count_7", "--outgoing", "depth.bmp", [] { return BmpWith(28, 7, 2); }, "cannot decode"),
+    BrokenStill(
+        "bmp_bit_count_0", "--outgoing", "depth.bmp", [] { return BmpWith(28, 0, 2); }, "cannot decode"),
+    {"folder_instead_of_image",
+     {"--frames", std::to_string(kBrokenFileFrames), "--incoming", "@folder.png"},
+     "cannot read",
+     Build::Both,
+     false,
+     [](const WriteFile& write) { write("folder.png/", {}); }},
     // The sequence ends at its first gap.
     BrokenSequence("sequence_with_gap", {0, 1, 2, 4, 5},
                    "@seq/%03d.png stops at @seq/003.png (missing), the transition needs 5 images"),
@@ -266,9 +319,7 @@ TEST_P(BadInputTest, FailsWithOneLineAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadInputTest, ::testing::ValuesIn(kBadInputs),
-                         [](const ::testing::TestParamInfo<BadInput>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 // The table's single broken stills are also seeds of the image fuzzer, as
 // tests/fuzz/images/seeds/table-*; this keeps them the table's current

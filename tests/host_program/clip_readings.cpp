@@ -37,8 +37,9 @@ std::vector<double> FlashTimes(const std::string& path, int width, int height, d
 std::vector<double> BeepTimes(const std::string& path) {
     constexpr int kRate = 48000;
     std::string raw, errorText;
-    EXPECT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-vn", "-ac", "1",
-                                       "-ar", std::to_string(kRate), "-f", "f32le", "pipe:1"},
+    EXPECT_EQ(RunFfmpegTool("ffmpeg",
+                            {"-nostdin", "-v", "error", "-i", path, "-vn", "-ac", "1", "-ar", std::to_string(kRate),
+                             "-f", "f32le", "pipe:1"},
                             &raw, &errorText),
               0)
         << errorText;
@@ -58,13 +59,13 @@ std::vector<double> BeepTimes(const std::string& path) {
 FieldReading ReadFields(const std::string& path) {
     FieldReading reading;
     std::string output, errorText;
-    EXPECT_EQ(RunFfmpegTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                        "stream=field_order", "-of", "csv=p=0", path},
+    EXPECT_EQ(RunFfmpegTool("ffprobe",
+                            {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=field_order", "-of",
+                             "csv=p=0", path},
                             &output),
               0);
     reading.fieldOrder = SplitText(output, '\n').empty() ? "" : SplitText(output, '\n')[0];
-    EXPECT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-i", path, "-map", "0:v:0", "-vf", "idet",
-                                       "-f", "null", "-"},
+    EXPECT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-i", path, "-map", "0:v:0", "-vf", "idet", "-f", "null", "-"},
                             nullptr, &errorText),
               0);
     std::size_t multi = errorText.find("Multi frame detection:");
@@ -77,8 +78,7 @@ FieldReading ReadFields(const std::string& path) {
 
 double PeakDecibels(const std::string& path) {
     std::string errorText;
-    EXPECT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-i", path, "-vn", "-af", "volumedetect", "-f",
-                                       "null", "-"},
+    EXPECT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-i", path, "-vn", "-af", "volumedetect", "-f", "null", "-"},
                             nullptr, &errorText),
               0);
     const std::string key = "max_volume: ";
@@ -87,11 +87,11 @@ double PeakDecibels(const std::string& path) {
     return found == std::string::npos ? 0 : std::atof(errorText.c_str() + found + key.size());
 }
 
-void DamagePackets(const std::string& path, const std::string& stream, double from, double to,
-                   int kept) {
+void DamagePackets(const std::string& path, const std::string& stream, double from, double to, int kept) {
     std::string output;
-    ASSERT_EQ(RunFfmpegTool("ffprobe", {"-v", "error", "-select_streams", stream + ":0", "-show_entries",
-                                        "packet=pts_time,pos,size", "-of", "compact=p=0:nk=0", path},
+    ASSERT_EQ(RunFfmpegTool("ffprobe",
+                            {"-v", "error", "-select_streams", stream + ":0", "-show_entries",
+                             "packet=pts_time,pos,size", "-of", "compact=p=0:nk=0", path},
                             &output),
               0);
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);

@@ -29,5 +29,4 @@ double PeakDecibels(const std::string& path);
 // Overwrites the packets of the first stream of a kind ("a" or "v") that
 // start from `from` to `to` seconds with a byte pattern, as a bad copy or a
 // failing card leaves them, all but their first `kept` bytes.
-void DamagePackets(const std::string& path, const std::string& stream, double from, double to,
-                   int kept);
+void DamagePackets(const std::string& path, const std::string& stream, double from, double to, int kept);

@@ -17,13 +17,11 @@ TEST(DamageReport, DecodingLinesGoToTheirInputAndTheRestStays) {
         "Error while decoding stream #2:0: Invalid data found when processing input\n";
     SortedMessages sorted = SortMessages(text);
     ASSERT_EQ(sorted.decoding.size(), 1u);
-    EXPECT_EQ(sorted.decoding[2],
-              (std::vector<std::string>{"aac: channel element 2.13 is not allocated",
-                                        "aac: Number of bands (40) exceeds limit (36)."}));
-    EXPECT_EQ(sorted.rest,
-              (std::vector<std::string>{
-                  "[aac @ 0x55b7] Too many bits per frame requested",
-                  "[mp4 @ 0x55c0] Application provided invalid, non monotonically increasing dts"}));
+    EXPECT_EQ(sorted.decoding[2], (std::vector<std::string>{"aac: channel element 2.13 is not allocated",
+                                                            "aac: Number of bands (40) exceeds limit (36)."}));
+    EXPECT_EQ(sorted.rest, (std::vector<std::string>{
+                               "[aac @ 0x55b7] Too many bits per frame requested",
+                               "[mp4 @ 0x55c0] Application provided invalid, non monotonically increasing dts"}));
 }
 
 TEST(DamageReport, DecoderWordsSkipThePipeAndNameTheDemuxer) {
@@ -33,8 +31,7 @@ TEST(DamageReport, DecoderWordsSkipThePipeAndNameTheDemuxer) {
               "mov: stream 0, offset 0x30: partial file");
     EXPECT_EQ(DecoderWords("[NULL @ 0x3] Invalid NAL unit size (81 > 55).\n"),
               "ffmpeg: Invalid NAL unit size (81 > 55).");
-    EXPECT_EQ(DecoderWords("Error while decoding stream #0:0: Invalid data found\n"),
-              "Invalid data found");
+    EXPECT_EQ(DecoderWords("Error while decoding stream #0:0: Invalid data found\n"), "Invalid data found");
     EXPECT_EQ(DecoderWords("Conversion failed!\n"), "");
 }
 

@@ -17,7 +17,7 @@ Picture CodedPicture(int width, int height) {
             std::uint8_t* pixel = PixelAt(&picture, x, y);
             pixel[0] = static_cast<std::uint8_t>(0x10 * x + 1);  // red
             pixel[1] = static_cast<std::uint8_t>(0x10 * y + 2);  // green
-            pixel[2] = 0xB0;                                    // blue
+            pixel[2] = 0xB0;                                     // blue
         }
     }
     return picture;

@@ -34,8 +34,7 @@ Picture IncomingClipPicture(int width, int height) {
     return picture;
 }
 
-Picture FlatPicture(int width, int height, std::uint8_t red, std::uint8_t green,
-                    std::uint8_t blue) {
+Picture FlatPicture(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     Picture picture;
     ResizePicture(&picture, width, height);
     for (std::size_t i = 0; i < picture.rgb.size(); i += 3) {
@@ -83,9 +82,8 @@ void ZebhostTest::WriteStandardClips() const {
 }
 
 std::vector<std::string> ZebhostTest::StandardArgs(std::vector<std::string> extra) const {
-    std::vector<std::string> args = {"--outgoing", Path("out.png"), "--incoming", Path("in.png"),
-                                     "--frames",   "5",             "--out",      Path("result"),
-                                     "--no-video"};
+    std::vector<std::string> args = {"--outgoing", Path("out.png"), "--incoming",   Path("in.png"), "--frames",
+                                     "5",          "--out",         Path("result"), "--no-video"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }

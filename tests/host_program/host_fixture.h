@@ -19,8 +19,7 @@ constexpr int kClipHeight = 48;
 Picture OutgoingClipPicture(int width = kClipWidth, int height = kClipHeight);
 Picture IncomingClipPicture(int width = kClipWidth, int height = kClipHeight);
 // One flat colour.
-Picture FlatPicture(int width, int height, std::uint8_t red, std::uint8_t green,
-                    std::uint8_t blue);
+Picture FlatPicture(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 bool SamePixel(const Picture& a, const Picture& b, int x, int y);
 
@@ -43,9 +42,7 @@ protected:
     Picture ResultFrame(int index) const;
     Picture ResultMask(int index) const;
 
-    ProgramResult Run(const std::vector<std::string>& args) const {
-        return RunZebhost(args, folder_);
-    }
+    ProgramResult Run(const std::vector<std::string>& args) const { return RunZebhost(args, folder_); }
 
     std::string folder_;
 };

@@ -28,12 +28,15 @@ const BmpLength kBmpLengths[] = {
     {"complete", [] { return GoodBmp(); }, nullptr},
     {"one_byte_short", [] { return Prefix(GoodBmp(), GoodBmp().size() - 1); },
      "file is cut short: 9215 of 9216 bytes of pixel data"},
-    {"top_down_one_byte_short",
-     [] { return Prefix(BmpWith(22, std::uint32_t(-48), 4), GoodBmp().size() - 1); },
+    {"top_down_one_byte_short", [] { return Prefix(BmpWith(22, std::uint32_t(-48), 4), GoodBmp().size() - 1); },
      "file is cut short: 9215 of 9216 bytes of pixel data"},
     // 65 pixels of 1 bit: 9 bytes of pixels, padded to 12.
     {"one_bit_rows_padded",
-     [] { Bytes bmp = BmpWith(18, 65, 4); PutLittleEndian(bmp, 28, 1, 2); return Prefix(bmp, 54 + 12 * 48 - 1); },
+     [] {
+         Bytes bmp = BmpWith(18, 65, 4);
+         PutLittleEndian(bmp, 28, 1, 2);
+         return Prefix(bmp, 54 + 12 * 48 - 1);
+     },
      "file is cut short: 575 of 576 bytes of pixel data"},
     {"pixel_offset_past_the_end", [] { return BmpWith(10, 100000, 4); },
      "file is cut short: 0 of 9216 bytes of pixel data"},
@@ -59,9 +62,7 @@ TEST_P(HostBmpLengthTest, RefusesRowsCutShortOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostBmpLengthTest, ::testing::ValuesIn(kBmpLengths),
-                         [](const ::testing::TestParamInfo<BmpLength>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<BmpLength>& info) { return std::string(info.param.name); });
 
 class HostGoodBmpTest : public ZebhostTest {};
 

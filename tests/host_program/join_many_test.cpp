@@ -33,8 +33,8 @@ protected:
         return {"join", Path("a.mkv"), Path("still.png"), Path("b.mkv"), Path("c.mkv")};
     }
     std::vector<std::string> Options() const {
-        return {"--frames", "8", "--still-duration", "1.2", "--transition", "2:duration=0.6",
-                "--transition", "3:frames=4:reverse"};
+        return {"--frames",          "8", "--still-duration", "1.2", "--transition", "2:duration=0.6", "--transition",
+                "3:frames=4:reverse"};
     }
 };
 
@@ -47,10 +47,8 @@ TEST_F(JoinManyClips, EachClipThenItsTransitionWithItsOwnLength) {
     MakeClips();
     ProgramResult result = Run(Concat(Concat(Clips(), Options()), {"--out", Path("joined.mkv")}));
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_NE(result.standardOutput.find("clip 2: " + Path("still.png")), std::string::npos)
-        << result.standardOutput;
-    EXPECT_NE(result.standardOutput.find("(4 clips, 3 transitions)"), std::string::npos)
-        << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find("clip 2: " + Path("still.png")), std::string::npos) << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find("(4 clips, 3 transitions)"), std::string::npos) << result.standardOutput;
 
     // Clip lengths 50, 30, 50, 50; transitions 8, 15, 4 frames.
     const int t1 = 50 - 8, t2 = t1 + 8 + (30 - 8 - 15), t3 = t2 + 15 + (50 - 15 - 4);
@@ -73,8 +71,11 @@ TEST_F(JoinManyClips, EachClipThenItsTransitionWithItsOwnLength) {
         EXPECT_EQ(joined[index].rgb, c[index - t3].rgb) << index;
     }
     // Mid-way through each transition the frame is neither clip's.
-    const struct { int start, length; const Picture& from; const Picture& to; } middles[] = {
-        {t1, 8, a[t1 + 4], still}, {t2, 15, still, b[7]}, {t3, 4, b[t3 - t2 + 2], c[2]}};
+    const struct {
+        int start, length;
+        const Picture& from;
+        const Picture& to;
+    } middles[] = {{t1, 8, a[t1 + 4], still}, {t2, 15, still, b[7]}, {t3, 4, b[t3 - t2 + 2], c[2]}};
     for (const auto& middle : middles) {
         const Picture& frame = joined[middle.start + middle.length / 2];
         EXPECT_NE(frame.rgb, middle.from.rgb) << "transition at " << middle.start;
@@ -87,8 +88,8 @@ TEST_F(JoinManyClips, SoundCrossesEachJoinAndLastsAsLongAsThePicture) {
     ProgramResult result = Run(Concat(Concat(Clips(), Options()), {"--out", Path("joined.mp4")}));
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     std::string output;
-    ASSERT_EQ(RunFfmpegTool("ffprobe", {"-v", "error", "-show_entries", "stream=duration", "-of",
-                                        "csv=p=0", Path("joined.mp4")},
+    ASSERT_EQ(RunFfmpegTool("ffprobe",
+                            {"-v", "error", "-show_entries", "stream=duration", "-of", "csv=p=0", Path("joined.mp4")},
                             &output),
               0);
     const double video = std::atof(output.c_str());
@@ -111,24 +112,29 @@ struct ManyRefusal {
 TEST_F(JoinManyClips, RefusalsNameTheClipOrTheTransition) {
     MakeClips();
     const std::vector<ManyRefusal> rows = {
-        {"TransitionsOverlapInTheStill", {"--frames", "20"},
-         "clip 2 " + Path("still.png") + " lasts 1.20 s: transition 2 (" + Path("still.png") +
-             " to " + Path("b.mkv") + ") would start at 0.40 s, before transition 1"},
-        {"NoSuchTransition", {"--transition", "4:frames=3"},
+        {"TransitionsOverlapInTheStill",
+         {"--frames", "20"},
+         "clip 2 " + Path("still.png") + " lasts 1.20 s: transition 2 (" + Path("still.png") + " to " + Path("b.mkv") +
+             ") would start at 0.40 s, before transition 1"},
+        {"NoSuchTransition",
+         {"--transition", "4:frames=3"},
          "--transition 4: the join of 4 clips has transitions 1 to 3"},
         {"NotATransitionOption", {"--transition", "2:fps=30"}, "'fps' is not an option one"},
-        {"BadValueNamesTheTransition", {"--transition", "3:soft-edge=300"},
+        {"BadValueNamesTheTransition",
+         {"--transition", "3:soft-edge=300"},
          "--transition 3: --soft-edge: 300 is out of range"},
-        {"RegionPastTheFrame", {"--transition", "1:region=0,0,65,10"},
+        {"RegionPastTheFrame",
+         {"--transition", "1:region=0,0,65,10"},
          "transition 1 (" + Path("a.mkv") + " to " + Path("still.png") + "): --region"},
-        {"ClipTooShortForItsOwnTransition", {"--transition", "3:duration=2.4"},
+        {"ClipTooShortForItsOwnTransition",
+         {"--transition", "3:duration=2.4"},
          "clip 4 " + Path("c.mkv") + " lasts 2.00 s, shorter than the 2.40 s transition"},
     };
     for (const ManyRefusal& row : rows) {
         SCOPED_TRACE(row.name);
-        ProgramResult result = Run(Concat(Concat(Concat(Clips(), {"--still-duration", "1.2", "--frames", "8"}),
-                                                 row.options),
-                                          {"--out", Path("refused.mkv")}));
+        ProgramResult result = Run(
+            Concat(Concat(Concat(Clips(), {"--still-duration", "1.2", "--frames", "8"}), row.options),
+                   {"--out", Path("refused.mkv")}));
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.standardError.find(row.message), std::string::npos) << result.standardError;
     }

@@ -46,16 +46,15 @@ protected:
     // 80x40 fitted as 64x32 between bars of 8 rows.
     std::vector<Picture> OutgoingFrames() { return ReadVideoFrames(Path("a.mkv"), "", kWidth, kHeight); }
     std::vector<Picture> IncomingFrames() {
-        return ReadVideoFrames(Path("b.mkv"),
-                               "fps=25,scale=64:32:flags=bicubic,pad=64:48:0:8:black,format=rgb24",
+        return ReadVideoFrames(Path("b.mkv"), "fps=25,scale=64:32:flags=bicubic,pad=64:48:0:8:black,format=rgb24",
                                kWidth, kHeight);
     }
 };
 
 TEST_F(JoinClips, OutgoingThenTheModulesFramesThenIncoming) {
     MakeClips();
-    ProgramResult result = Run({"join", Path("a.mkv"), Path("b.mkv"), "--duration", "0.4",
-                                "--centre", "0.3,0.6", "--out", Path("joined.mkv")});
+    ProgramResult result = Run({"join", Path("a.mkv"), Path("b.mkv"), "--duration", "0.4", "--centre", "0.3,0.6",
+                                "--out", Path("joined.mkv")});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
 
     std::vector<Picture> joined = ReadVideoFrames(Path("joined.mkv"), "", kWidth, kHeight);
@@ -71,8 +70,7 @@ TEST_F(JoinClips, OutgoingThenTheModulesFramesThenIncoming) {
         EXPECT_EQ(joined[index].rgb, outgoing[index].rgb) << "frame " << index;
     }
     for (int index = kTransitionFrames - 1; index < kIncomingFrames; ++index) {
-        EXPECT_EQ(joined[kTransitionStart + index].rgb, incoming[index].rgb)
-            << "incoming frame " << index;
+        EXPECT_EQ(joined[kTransitionStart + index].rgb, incoming[index].rgb) << "incoming frame " << index;
     }
     // The incoming clip is letterboxed: 80x40 fits as 64x32 between bars.
     EXPECT_EQ(PixelAt(joined.back(), 32, 3)[0] + PixelAt(joined.back(), 32, 3)[1], 0);
@@ -82,9 +80,9 @@ TEST_F(JoinClips, OutgoingThenTheModulesFramesThenIncoming) {
     const int middle = kTransitionFrames / 2;
     WritePicture("a_middle.png", outgoing[kTransitionStart + middle]);
     WritePicture("b_middle.png", incoming[middle]);
-    ProgramResult still = Run({"--outgoing", Path("a_middle.png"), "--incoming",
-                               Path("b_middle.png"), "--frames", std::to_string(kTransitionFrames),
-                               "--centre", "0.3,0.6", "--out", Path("still"), "--no-video"});
+    ProgramResult still = Run({"--outgoing", Path("a_middle.png"), "--incoming", Path("b_middle.png"), "--frames",
+                               std::to_string(kTransitionFrames), "--centre", "0.3,0.6", "--out", Path("still"),
+                               "--no-video"});
     ASSERT_EQ(still.exitCode, 0) << still.standardError;
     char name[64];
     std::snprintf(name, sizeof name, "still/frames/frame_%04d.png", middle);
@@ -97,8 +95,9 @@ TEST_F(JoinClips, OutgoingThenTheModulesFramesThenIncoming) {
 // A stream's length in seconds.
 double StreamSeconds(const std::string& path, const std::string& stream) {
     std::string output;
-    EXPECT_EQ(RunFfmpegTool("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
-                                        "stream=duration", "-of", "csv=p=0", path},
+    EXPECT_EQ(RunFfmpegTool("ffprobe",
+                            {"-v", "error", "-select_streams", stream, "-show_entries", "stream=duration", "-of",
+                             "csv=p=0", path},
                             &output),
               0);
     return output.empty() ? -1 : std::atof(output.c_str());
@@ -112,8 +111,8 @@ double LoudestDecibels(const std::string& path, double from, double length) {
 
 TEST_F(JoinClips, SoundLastsAsLongAsTheVideoSilenceThenTheTone) {
     MakeClips();
-    ProgramResult result = Run({"join", Path("a.mkv"), Path("b.mkv"), "--duration", "0.4",
-                                "--out", Path("joined.mp4")});
+    ProgramResult result = Run(
+        {"join", Path("a.mkv"), Path("b.mkv"), "--duration", "0.4", "--out", Path("joined.mp4")});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     double video = StreamSeconds(Path("joined.mp4"), "v:0");
     double audio = StreamSeconds(Path("joined.mp4"), "a:0");
@@ -127,16 +126,15 @@ TEST_F(JoinClips, SoundLastsAsLongAsTheVideoSilenceThenTheTone) {
 
 TEST_F(JoinClips, OutgoingStartPlacesTheTransitionAndSizeAndFitApply) {
     MakeClips();
-    ProgramResult result = Run({"join", Path("a.mkv"), Path("b.mkv"), "--frames", "6",
-                                "--outgoing-start", "0.4", "--size", "40x40", "--fit", "fill",
-                                "--out", Path("joined.mkv")});
+    ProgramResult result = Run({"join", Path("a.mkv"), Path("b.mkv"), "--frames", "6", "--outgoing-start", "0.4",
+                                "--size", "40x40", "--fit", "fill", "--out", Path("joined.mkv")});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     // 10 frames of the outgoing clip, 6 of the transition, then the rest.
     std::vector<Picture> joined = ReadVideoFrames(Path("joined.mkv"), "", 40, 40);
     ASSERT_EQ(joined.size(), static_cast<std::size_t>(10 + kIncomingFrames));
     // 64x48 fills 40x40 as 53x40, 6 columns cropped on the left.
-    std::vector<Picture> outgoing = ReadVideoFrames(
-        Path("a.mkv"), "scale=53:40:flags=bicubic,crop=40:40:6:0,format=rgb24", 40, 40);
+    std::vector<Picture> outgoing = ReadVideoFrames(Path("a.mkv"),
+                                                    "scale=53:40:flags=bicubic,crop=40:40:6:0,format=rgb24", 40, 40);
     ASSERT_GE(outgoing.size(), 11u);
     EXPECT_EQ(joined[9].rgb, outgoing[9].rgb);
     EXPECT_EQ(joined[10].rgb, outgoing[10].rgb);  // progress 0
@@ -150,23 +148,21 @@ TEST_F(JoinClips, RotatedClipGivesItsUprightSize) {
     std::string errorText;
     // ffmpeg 5 writes the rotation only when copying a stream.
     ASSERT_EQ(RunFfmpegTool("ffmpeg",
-                            {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                             "testsrc=size=64x48:rate=25:duration=1", "-c:v", "libx264",
-                             Path("landscape.mp4")},
+                            {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1",
+                             "-c:v", "libx264", Path("landscape.mp4")},
                             nullptr, &errorText),
               0)
         << errorText;
     ASSERT_EQ(RunFfmpegTool("ffmpeg",
-                            {"-nostdin", "-v", "error", "-i", Path("landscape.mp4"), "-c", "copy",
-                             "-metadata:s:v:0", "rotate=90", Path("portrait.mp4")},
+                            {"-nostdin", "-v", "error", "-i", Path("landscape.mp4"), "-c", "copy", "-metadata:s:v:0",
+                             "rotate=90", Path("portrait.mp4")},
                             nullptr, &errorText),
               0)
         << errorText;
-    ProgramResult result = Run({"join", Path("portrait.mp4"), Path("b.mkv"), "--duration", "0.4",
-                                "--out", Path("joined.mkv")});
+    ProgramResult result = Run(
+        {"join", Path("portrait.mp4"), Path("b.mkv"), "--duration", "0.4", "--out", Path("joined.mkv")});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_NE(result.standardOutput.find("joined 55 frames of 48x64"), std::string::npos)
-        << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find("joined 55 frames of 48x64"), std::string::npos) << result.standardOutput;
     EXPECT_EQ(ReadVideoFrames(Path("joined.mkv"), "", 48, 64).size(), 55u);
 }
 
@@ -174,8 +170,8 @@ TEST_F(JoinClips, RotatedClipGivesItsUprightSize) {
 // default the outgoing clip's last frames, the incoming clip's first.
 TEST_F(JoinClips, VideoClipsWithoutJoinGiveTheTransitionFrames) {
     MakeClips();
-    ProgramResult result = Run({"--outgoing", Path("a.mkv"), "--incoming", Path("b.mkv"),
-                                "--frames", "5", "--out", Path("result"), "--no-video"});
+    ProgramResult result = Run({"--outgoing", Path("a.mkv"), "--incoming", Path("b.mkv"), "--frames", "5", "--out",
+                                Path("result"), "--no-video"});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     std::vector<Picture> outgoing = OutgoingFrames();
     std::vector<Picture> incoming = IncomingFrames();
@@ -195,8 +191,7 @@ TEST_F(ZebhostJoin, StopSignalMidwayLeavesNothing) {
     const std::string out = Path("joined.mp4"), partial = TemporaryName(out);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
-        long pid = StartZebhost({"join", Path("long_a.mkv"), Path("long_b.mkv"), "--out", out},
-                                folder_);
+        long pid = StartZebhost({"join", Path("long_a.mkv"), Path("long_b.mkv"), "--out", out}, folder_);
         ASSERT_GT(pid, 0);
         auto writing = [&partial] {
             std::error_code code;
@@ -210,8 +205,7 @@ TEST_F(ZebhostJoin, StopSignalMidwayLeavesNothing) {
         ProgramResult result = FinishZebhost(pid, folder_);
 
         EXPECT_EQ(result.exitCode, 128 + signal) << result.standardError;
-        EXPECT_NE(result.standardError.find("interrupted by"), std::string::npos)
-            << result.standardError;
+        EXPECT_NE(result.standardError.find("interrupted by"), std::string::npos) << result.standardError;
         EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1)
             << result.standardError;
         EXPECT_FALSE(fs::exists(out));

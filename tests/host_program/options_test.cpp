@@ -27,13 +27,24 @@ struct RateCase {
 // through a double, and a fraction must be kept in lowest terms.
 TEST(FrameRateOption, IsKeptExactInLowestTerms) {
     const RateCase cases[] = {
-        {"25", 25, 1},          {"30000/1001", 30000, 1001}, {"29.97", 2997, 100},
-        {"50/2", 25, 1},        {"0.5", 1, 2},               {"1000", 1000, 1},
+        {"25", 25, 1},
+        {"30000/1001", 30000, 1001},
+        {"29.97", 2997, 100},
+        {"50/2", 25, 1},
+        {"0.5", 1, 2},
+        {"1000", 1000, 1},
         {"23.976023976", 2997002997, 125000000},
-        {"0", 0, 0},            {"1001", 0, 0},              {"2001/2", 0, 0},
-        {"30000/0", 0, 0},      {"1/2/3", 0, 0},             {"-5", 0, 0},
-        {"2e1", 0, 0},          {"abc", 0, 0},               {"", 0, 0},
-        {".", 0, 0},            {"1234567890123456", 0, 0},
+        {"0", 0, 0},
+        {"1001", 0, 0},
+        {"2001/2", 0, 0},
+        {"30000/0", 0, 0},
+        {"1/2/3", 0, 0},
+        {"-5", 0, 0},
+        {"2e1", 0, 0},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {".", 0, 0},
+        {"1234567890123456", 0, 0},
     };
     for (const RateCase& c : cases) {
         HostOptions options;
@@ -96,9 +107,9 @@ TEST(TransitionOptions, BothSpellingsOfCentreAndOutAsAFolder) {
 TEST(LumaMapOptions, TakeTheShapeTheHostAndTheFileAlone) {
     HostOptions options;
     std::string error;
-    ASSERT_TRUE(Parse({"luma-map", "--size", "320x180", "--center", "0.2,0.7", "--reverse", "--for", "obs", "--out",
-                       "map.png"},
-                      &options, &error))
+    ASSERT_TRUE(
+        Parse({"luma-map", "--size", "320x180", "--center", "0.2,0.7", "--reverse", "--for", "obs", "--out", "map.png"},
+              &options, &error))
         << error;
     EXPECT_TRUE(options.lumaMap);
     EXPECT_EQ(options.lumaHost, LumaHost::Obs);

@@ -15,5 +15,6 @@ TEST(ReadmeOptionTable, IsTheProgramsTable) {
     readme << file.rdbuf();
     const std::string table = OptionTableMarkdown();
     EXPECT_NE(readme.str().find(table), std::string::npos)
-        << "README.md does not hold zebhost's option table; the table reads:\n" << table;
+        << "README.md does not hold zebhost's option table; the table reads:\n"
+        << table;
 }

@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kClipFrames = 75;      // 3 s at 25 frames/s
-constexpr int kTransition = 10;      // --frames 10
+constexpr int kClipFrames = 75;  // 3 s at 25 frames/s
+constexpr int kTransition = 10;  // --frames 10
 
 // A clip as ffmpeg makes it. gop is the distance of its IDR frames (0: a
 // still, or a clip the row expects to be encoded in full).
@@ -46,12 +46,34 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 // are not copied together).
 std::vector<std::string> H264(const std::string& source, int gop, std::vector<std::string> extra = {},
                               const std::string& size = "160x90", int frequency = 440) {
-    return Concat(Concat({"-f", "lavfi", "-i", source + "=size=" + size + ":rate=25:duration=3", "-f",
-                          "lavfi", "-i", "sine=frequency=" + std::to_string(frequency) + ":duration=3:sample_rate=48000",
-                          "-c:v", "libx264", "-preset", "veryfast", "-g", std::to_string(gop),
-                          "-keyint_min", std::to_string(gop), "-sc_threshold", "0", "-pix_fmt",
-                          "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
-                          "-color_trc", "bt709", "-color_range", "tv"},
+    return Concat(Concat({"-f",
+                          "lavfi",
+                          "-i",
+                          source + "=size=" + size + ":rate=25:duration=3",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "sine=frequency=" + std::to_string(frequency) + ":duration=3:sample_rate=48000",
+                          "-c:v",
+                          "libx264",
+                          "-preset",
+                          "veryfast",
+                          "-g",
+                          std::to_string(gop),
+                          "-keyint_min",
+                          std::to_string(gop),
+                          "-sc_threshold",
+                          "0",
+                          "-pix_fmt",
+                          "yuv420p",
+                          "-colorspace",
+                          "bt709",
+                          "-color_primaries",
+                          "bt709",
+                          "-color_trc",
+                          "bt709",
+                          "-color_range",
+                          "tv"},
                          extra),
                   {"-c:a", "aac", "-b:a", "128k"});
 }
@@ -80,67 +102,73 @@ const std::vector<SmartRow>& Rows() {
     static const std::vector<SmartRow> rows = {
         {"SameSettingsWithoutBFrames",
          {Clip("a.mp4", "testsrc", 25, {"-bf", "0"}), Clip("b.mp4", "smptebars", 25, {"-bf", "0"})},
-         "joined.mp4", "smart: copied"},
+         "joined.mp4",
+         "smart: copied"},
         {"BFrames", {Clip("a.mp4", "testsrc"), Clip("b.mp4", "smptebars")}, "joined.mp4", ""},
-        {"DifferentGopLengths", {Clip("a.mp4", "testsrc", 20), Clip("b.mp4", "smptebars", 30)},
-         "joined.mp4", ""},
+        {"DifferentGopLengths", {Clip("a.mp4", "testsrc", 20), Clip("b.mp4", "smptebars", 30)}, "joined.mp4", ""},
         // Other parameter sets: each IDR frame carries its own.
         {"DifferentPresets",
          {Clip("a.mp4", "testsrc"), Clip("b.mp4", "smptebars", 25, {"-preset", "slow"})},
-         "joined.mp4", ""},
+         "joined.mp4",
+         ""},
         {"OpenGopIsNotCopied",
-         {Clip("a.mp4", "testsrc"),
-          {"open.mp4", H264("smptebars", 25, {"-x264-params", "open-gop=1"}), 25, false}},
-         "joined.mp4", "open.mp4: its GOPs are open"},
+         {Clip("a.mp4", "testsrc"), {"open.mp4", H264("smptebars", 25, {"-x264-params", "open-gop=1"}), 25, false}},
+         "joined.mp4",
+         "open.mp4: its GOPs are open"},
         // Cut with -ss while copying: the edit list starts mid-GOP and
         // drops the packets before.
         {"EditListIsNotCopied",
-         {Clip("a.mp4", "testsrc"), {"edit.mp4", {}, 25, false, 62}}, "joined.mp4",
+         {Clip("a.mp4", "testsrc"), {"edit.mp4", {}, 25, false, 62}},
+         "joined.mp4",
          "edit.mp4: an edit list drops some of its frames"},
-        {"MatroskaInAndOut", {FlacClip("a.mkv", "testsrc"), FlacClip("b.mkv", "smptebars")},
-         "joined.mkv", ""},
+        {"MatroskaInAndOut", {FlacClip("a.mkv", "testsrc"), FlacClip("b.mkv", "smptebars")}, "joined.mkv", ""},
         {"StreamsThatStartApartAreNotCopied",
-         {Clip("a.mp4", "testsrc"), {"late.mkv", H264("smptebars", 25), 25, false}}, "joined.mp4",
+         {Clip("a.mp4", "testsrc"), {"late.mkv", H264("smptebars", 25), 25, false}},
+         "joined.mp4",
          "late.mkv: its streams do not start together at 0"},
         {"Hevc",
          {{"a_hevc.mp4",
-           {"-f", "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=3", "-c:v", "libx265",
-            "-x265-params", "keyint=25:min-keyint=25:open-gop=0:scenecut=0:log-level=error",
-            "-pix_fmt", "yuv420p", "-tag:v", "hvc1"},
+           {"-f", "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=3", "-c:v", "libx265", "-x265-params",
+            "keyint=25:min-keyint=25:open-gop=0:scenecut=0:log-level=error", "-pix_fmt", "yuv420p", "-tag:v", "hvc1"},
            25},
           {"b_hevc.mp4",
-           {"-f", "lavfi", "-i", "smptebars=size=160x90:rate=25:duration=3", "-c:v", "libx265",
-            "-x265-params", "keyint=25:min-keyint=25:open-gop=0:scenecut=0:log-level=error",
-            "-pix_fmt", "yuv420p", "-tag:v", "hvc1"},
+           {"-f", "lavfi", "-i", "smptebars=size=160x90:rate=25:duration=3", "-c:v", "libx265", "-x265-params",
+            "keyint=25:min-keyint=25:open-gop=0:scenecut=0:log-level=error", "-pix_fmt", "yuv420p", "-tag:v", "hvc1"},
            25}},
-         "joined.mp4", ""},
+         "joined.mp4",
+         ""},
         {"StillBetweenTwoClips",
          {Clip("a.mp4", "testsrc"), {"still.png", {}, 0, false}, Clip("b.mp4", "smptebars")},
-         "joined.mp4", "still.png: it is a still"},
+         "joined.mp4",
+         "still.png: it is a still"},
         {"OtherSizeInTheMiddleIsEncodedAlone",
-         {Clip("a.mp4", "testsrc"), {"small.mp4", H264("rgbtestsrc", 25, {}, "96x54"), 25, false},
+         {Clip("a.mp4", "testsrc"),
+          {"small.mp4", H264("rgbtestsrc", 25, {}, "96x54"), 25, false},
           Clip("b.mp4", "smptebars")},
-         "joined.mp4", "small.mp4: it is 96x54, not the joined video's 160x90"},
+         "joined.mp4",
+         "small.mp4: it is 96x54, not the joined video's 160x90"},
         // Not plainly progressive SDR: encoded, and the summary says why.
         {"InterlacedIsNotCopied",
          {Clip("a.mp4", "testsrc"),
-          {"fields.mp4", H264("smptebars", 25, {"-flags", "+ildct+ilme", "-top", "1"}, "160x88"), 25,
-           false}},
-         "joined.mp4", "fields.mp4: it is interlaced"},
+          {"fields.mp4", H264("smptebars", 25, {"-flags", "+ildct+ilme", "-top", "1"}, "160x88"), 25, false}},
+         "joined.mp4",
+         "fields.mp4: it is interlaced"},
         {"HdrIsNotCopied",
          {Clip("a.mp4", "testsrc"),
           {"pq.mp4",
-           H264("smptebars", 25,
-                {"-color_primaries", "bt2020", "-color_trc", "smpte2084", "-colorspace", "bt2020nc"}),
+           H264("smptebars", 25, {"-color_primaries", "bt2020", "-color_trc", "smpte2084", "-colorspace", "bt2020nc"}),
            25, false}},
-         "joined.mp4", "pq.mp4: it is HDR"},
+         "joined.mp4",
+         "pq.mp4: it is HDR"},
         {"ThreeClips",
          {Clip("a.mp4", "testsrc"), Clip("b.mp4", "smptebars"), Clip("c.mp4", "rgbtestsrc")},
-         "joined.mp4", "(3 clips, 2 transitions)"},
+         "joined.mp4",
+         "(3 clips, 2 transitions)"},
         {"FiveClips",
-         {Clip("a.mp4", "testsrc"), Clip("b.mp4", "smptebars"), Clip("c.mp4", "rgbtestsrc"),
-          Clip("d.mp4", "testsrc2"), Clip("e.mp4", "yuvtestsrc")},
-         "joined.mov", "(5 clips, 4 transitions)"},
+         {Clip("a.mp4", "testsrc"), Clip("b.mp4", "smptebars"), Clip("c.mp4", "rgbtestsrc"), Clip("d.mp4", "testsrc2"),
+          Clip("e.mp4", "yuvtestsrc")},
+         "joined.mov",
+         "(5 clips, 4 transitions)"},
     };
     return rows;
 }
@@ -165,8 +193,7 @@ protected:
 
     std::vector<std::string> FrameDigests(const std::string& path) {
         std::string output, errorText;
-        EXPECT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-an", "-f",
-                                           "framemd5", "-"},
+        EXPECT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-an", "-f", "framemd5", "-"},
                                 &output, &errorText),
                   0)
             << errorText;
@@ -182,8 +209,7 @@ protected:
 // ffmpeg's complaints while decoding the whole file: none is the pass.
 std::string DecodeErrors(const std::string& path) {
     std::string errorText;
-    EXPECT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-f", "null", "-"},
-                            nullptr, &errorText),
+    EXPECT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-f", "null", "-"}, nullptr, &errorText),
               0);
     return errorText;
 }
@@ -194,9 +220,10 @@ struct Timestamps {
 
 Timestamps VideoTimestamps(const std::string& path) {
     std::string output;
-    EXPECT_EQ(RunFfmpegTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                        "packet=pts,dts", "-of", "csv=p=0", path},
-                            &output),
+    EXPECT_EQ(RunFfmpegTool(
+                  "ffprobe",
+                  {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts,dts", "-of", "csv=p=0", path},
+                  &output),
               0);
     Timestamps times;
     for (const std::string& line : SplitText(output, '\n')) {
@@ -212,8 +239,9 @@ Timestamps VideoTimestamps(const std::string& path) {
 
 double StreamSeconds(const std::string& path, const std::string& stream) {
     std::string output;
-    EXPECT_EQ(RunFfmpegTool("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
-                                        "stream=duration", "-of", "csv=p=0", path},
+    EXPECT_EQ(RunFfmpegTool("ffprobe",
+                            {"-v", "error", "-select_streams", stream, "-show_entries", "stream=duration", "-of",
+                             "csv=p=0", path},
                             &output),
               0);
     return output.empty() ? -1 : std::atof(output.c_str());
@@ -221,9 +249,9 @@ double StreamSeconds(const std::string& path, const std::string& stream) {
 
 int CountedFrames(const std::string& path) {
     std::string output;
-    EXPECT_EQ(RunFfmpegTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
-                                        "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
-                                        path},
+    EXPECT_EQ(RunFfmpegTool("ffprobe",
+                            {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                             "stream=nb_read_frames", "-of", "csv=p=0", path},
                             &output),
               0);
     return std::atoi(output.c_str());
@@ -314,9 +342,7 @@ TEST_P(SmartJoin, RealClientsReadWhatThePlanSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, SmartJoin, ::testing::ValuesIn(Rows()),
-                         [](const ::testing::TestParamInfo<SmartRow>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<SmartRow>& info) { return std::string(info.param.name); });
 
 using SmartJoinSound = ZebhostTest;
 
@@ -330,18 +356,38 @@ TEST_F(SmartJoinSound, AToneRunsOnThroughACopiedJoin) {
     for (const auto& [name, start] : {std::pair<const char*, double>{"a.mp4", 0.0}, {"b.mp4", 2.6}}) {
         std::string errorText;
         ASSERT_EQ(RunFfmpegTool("ffmpeg",
-                                {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                                 "testsrc=size=160x90:rate=25:duration=3", "-f", "lavfi", "-i",
-                                 "sine=frequency=440:duration=6:sample_rate=48000,atrim=start=" + std::to_string(start) +
-                                     ",asetpts=PTS-STARTPTS",
-                                 "-t", "3", "-c:v", "libx264", "-g", "25", "-sc_threshold", "0",
-                                 "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", Path(name)},
+                                {"-nostdin",
+                                 "-v",
+                                 "error",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 "testsrc=size=160x90:rate=25:duration=3",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 "sine=frequency=440:duration=6:sample_rate=48000,atrim=start=" +
+                                     std::to_string(start) + ",asetpts=PTS-STARTPTS",
+                                 "-t",
+                                 "3",
+                                 "-c:v",
+                                 "libx264",
+                                 "-g",
+                                 "25",
+                                 "-sc_threshold",
+                                 "0",
+                                 "-pix_fmt",
+                                 "yuv420p",
+                                 "-c:a",
+                                 "aac",
+                                 "-b:a",
+                                 "192k",
+                                 Path(name)},
                                 nullptr, &errorText),
                   0)
             << errorText;
     }
-    ProgramResult result = Run({"join", Path("a.mp4"), Path("b.mp4"), "--frames", "10", "--out",
-                                Path("joined.mp4")});
+    ProgramResult result = Run({"join", Path("a.mp4"), Path("b.mp4"), "--frames", "10", "--out", Path("joined.mp4")});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     ASSERT_NE(result.standardOutput.find("the sound copied outside the crossfades"), std::string::npos)
         << result.standardOutput;
@@ -349,15 +395,14 @@ TEST_F(SmartJoinSound, AToneRunsOnThroughACopiedJoin) {
     std::string raw, errorText;
     // As a player takes it: by the timestamps, a gap between packets being
     // silence.
-    ASSERT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-v", "error", "-i", Path("joined.mp4"), "-vn",
-                                       "-af", "aresample=async=1:min_hard_comp=0.001:first_pts=0", "-ac", "1",
-                                       "-f", "f32le", "pipe:1"},
+    ASSERT_EQ(RunFfmpegTool("ffmpeg",
+                            {"-nostdin", "-v", "error", "-i", Path("joined.mp4"), "-vn", "-af",
+                             "aresample=async=1:min_hard_comp=0.001:first_pts=0", "-ac", "1", "-f", "f32le", "pipe:1"},
                             &raw, &errorText),
               0)
         << errorText;
     std::vector<float> samples(raw.size() / sizeof(float));
-    std::copy(raw.data(), raw.data() + samples.size() * sizeof(float),
-              reinterpret_cast<char*>(samples.data()));
+    std::copy(raw.data(), raw.data() + samples.size() * sizeof(float), reinterpret_cast<char*>(samples.data()));
     // 140 frames: 5.6 s.
     EXPECT_NEAR(static_cast<double>(samples.size()), 5.6 * 48000, 1024);
     // In each 20 ms window the sound is one 440 Hz sine, whatever its
@@ -400,31 +445,31 @@ TEST_F(SmartJoinModes, OffEncodesEverythingAndRequireRefusesWhatWouldBe) {
     }
     WritePicture("still.png", IncomingClipPicture(160, 90));
 
-    ProgramResult off = Run({"join", Path("a.mp4"), Path("b.mp4"), "--frames", "10", "--smart", "off",
-                             "--out", Path("off.mp4")});
+    ProgramResult off = Run(
+        {"join", Path("a.mp4"), Path("b.mp4"), "--frames", "10", "--smart", "off", "--out", Path("off.mp4")});
     ASSERT_EQ(off.exitCode, 0) << off.standardError;
     EXPECT_EQ(off.standardOutput.find("smart:"), std::string::npos) << off.standardOutput;
 
-    ProgramResult refused = Run({"join", Path("a.mp4"), Path("still.png"), Path("b.mp4"), "--frames",
-                                 "10", "--smart", "require", "--out", Path("refused.mp4")});
+    ProgramResult refused = Run({"join", Path("a.mp4"), Path("still.png"), Path("b.mp4"), "--frames", "10", "--smart",
+                                 "require", "--out", Path("refused.mp4")});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.standardError.find("--smart require: clip 2 " + Path("still.png") +
-                                         ": it is a still"),
+    EXPECT_NE(refused.standardError.find("--smart require: clip 2 " + Path("still.png") + ": it is a still"),
               std::string::npos)
         << refused.standardError;
     EXPECT_FALSE(fs::exists(Path("refused.mp4")));
 
-    ProgramResult required = Run({"join", Path("a.mp4"), Path("b.mp4"), "--frames", "10", "--smart",
-                                  "require", "--out", Path("required.mp4")});
+    ProgramResult required = Run(
+        {"join", Path("a.mp4"), Path("b.mp4"), "--frames", "10", "--smart", "require", "--out", Path("required.mp4")});
     EXPECT_EQ(required.exitCode, 0) << required.standardError;
 
     // Lossless clips are not H.264: auto says why it encodes everything.
     MakeTestVideo(Path("a.mkv"), "testsrc=size=64x48:rate=25", 2.0, false);
-    ProgramResult lossless = Run({"join", Path("a.mkv"), Path("a.mkv"), "--frames", "10", "--out",
-                                  Path("lossless.mkv")});
+    ProgramResult lossless = Run(
+        {"join", Path("a.mkv"), Path("a.mkv"), "--frames", "10", "--out", Path("lossless.mkv")});
     ASSERT_EQ(lossless.exitCode, 0) << lossless.standardError;
     EXPECT_NE(lossless.standardOutput.find("smart: everything encoded: no clip can be copied: "
-                                           "outgoing clip " + Path("a.mkv") + ": it is ffv1"),
+                                           "outgoing clip " +
+                                           Path("a.mkv") + ": it is ffv1"),
               std::string::npos)
         << lossless.standardOutput;
 }
@@ -445,8 +490,8 @@ TEST_F(SmartJoinChromium, PlaysTheJoinedFileToItsEndWithoutDroppingAFrame) {
         args.push_back(Path(name));
         ASSERT_EQ(RunFfmpegTool("ffmpeg", args, nullptr, &errorText), 0) << errorText;
     }
-    ProgramResult result = Run({"join", Path("a.mp4"), Path("b.mp4"), Path("c.mp4"), "--frames", "10",
-                                "--out", Path("joined.mp4")});
+    ProgramResult result = Run(
+        {"join", Path("a.mp4"), Path("b.mp4"), Path("c.mp4"), "--frames", "10", "--out", Path("joined.mp4")});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     ASSERT_NE(result.standardOutput.find("smart: copied"), std::string::npos) << result.standardOutput;
     fs::copy_file(REVEAL_SOURCE_DIR "/tests/host_program/fixtures/playback.html", Path("playback.html"));
@@ -454,17 +499,17 @@ TEST_F(SmartJoinChromium, PlaysTheJoinedFileToItsEndWithoutDroppingAFrame) {
     const std::string page = "file://" + fs::absolute(Path("playback.html")).string() + "?src=joined.mp4";
     std::string output;
     // timeout: a page that never ends its video must not hang the test.
-    RunFfmpegTool("timeout", {"60", "chromium", "--headless=new", "--no-sandbox", "--disable-gpu",
-                              "--autoplay-policy=no-user-gesture-required", "--enable-logging=stderr",
-                              "--v=0", "--user-data-dir=" + Path("chromium"), page},
+    RunFfmpegTool("timeout",
+                  {"60", "chromium", "--headless=new", "--no-sandbox", "--disable-gpu",
+                   "--autoplay-policy=no-user-gesture-required", "--enable-logging=stderr", "--v=0",
+                   "--user-data-dir=" + Path("chromium"), page},
                   &output, &errorText);
     const std::size_t found = errorText.find("PLAYBACK ");
     ASSERT_NE(found, std::string::npos) << "Chromium reported nothing:\n" << errorText;
     const std::string report = errorText.substr(found, errorText.find('\n', found) - found);
     EXPECT_NE(report.find("\"state\":\"ended\""), std::string::npos) << report;
     EXPECT_NE(report.find("\"error\":\"\""), std::string::npos) << report;
-    EXPECT_NE(report.find("\"total\":" + std::to_string(75 - 10 + 75 - 10 + 75)), std::string::npos)
-        << report;
+    EXPECT_NE(report.find("\"total\":" + std::to_string(75 - 10 + 75 - 10 + 75)), std::string::npos) << report;
     EXPECT_NE(report.find("\"dropped\":0,"), std::string::npos) << report;
     EXPECT_NE(report.find("\"corrupted\":0,"), std::string::npos) << report;
 }

@@ -38,8 +38,7 @@ const ClipFrame kClipFrames[] = {
 };
 
 void PrintTo(const ClipFrame& frame, std::ostream* out) {
-    *out << frame.width << "x" << frame.height << " frame " << frame.frameIndex << " of "
-         << frame.frameCount;
+    *out << frame.width << "x" << frame.height << " frame " << frame.frameIndex << " of " << frame.frameCount;
 }
 
 class HostTestClipBytes : public ::testing::TestWithParam<ClipFrame> {};

@@ -7,8 +7,8 @@
 #include "tools/zebhost/video/child_process.h"
 #include "tools/zebhost/video/program_path.h"
 
-int RunFfmpegTool(const std::string& tool, const std::vector<std::string>& args,
-                  std::string* output, std::string* errorText) {
+int RunFfmpegTool(const std::string& tool, const std::vector<std::string>& args, std::string* output,
+                  std::string* errorText) {
     std::string program, error;
     if (!FindOnPath(tool, &program)) {
         ADD_FAILURE() << tool << " is not on PATH; the video tests need it";
@@ -24,22 +24,19 @@ int RunFfmpegTool(const std::string& tool, const std::vector<std::string>& args,
     return result.status;
 }
 
-void MakeTestVideo(const std::string& path, const std::string& source, double duration,
-                   bool withTone) {
+void MakeTestVideo(const std::string& path, const std::string& source, double duration, bool withTone) {
     std::string seconds = std::to_string(duration);
-    std::vector<std::string> args = {"-nostdin", "-v", "error", "-y", "-f", "lavfi",
-                                     "-i", source + ":duration=" + seconds};
+    std::vector<std::string> args = {"-nostdin", "-v",    "error", "-y",
+                                     "-f",       "lavfi", "-i",    source + ":duration=" + seconds};
     if (withTone) {
-        args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + seconds,
-                                 "-c:a", "flac"});
+        args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + seconds, "-c:a", "flac"});
     }
     args.insert(args.end(), {"-c:v", "ffv1", "-pix_fmt", "gbrp", "-f", "matroska", path});
     std::string errorText;
     ASSERT_EQ(RunFfmpegTool("ffmpeg", args, nullptr, &errorText), 0) << errorText;
 }
 
-std::vector<Picture> ReadVideoFrames(const std::string& path, const std::string& filter, int width,
-                                     int height) {
+std::vector<Picture> ReadVideoFrames(const std::string& path, const std::string& filter, int width, int height) {
     std::vector<std::string> args = {"-nostdin", "-v", "error", "-i", path};
     if (!filter.empty()) args.insert(args.end(), {"-vf", filter});
     args.insert(args.end(), {"-pix_fmt", "rgb24", "-f", "rawvideo", "pipe:1"});
@@ -60,8 +57,9 @@ std::vector<Picture> ReadVideoFrames(const std::string& path, const std::string&
 
 double SoundLevelDecibels(const std::string& path, double from, double length, const std::string& level) {
     std::string errorText;
-    EXPECT_EQ(RunFfmpegTool("ffmpeg", {"-nostdin", "-ss", std::to_string(from), "-t", std::to_string(length), "-i",
-                                       path, "-vn", "-af", "volumedetect", "-f", "null", "-"},
+    EXPECT_EQ(RunFfmpegTool("ffmpeg",
+                            {"-nostdin", "-ss", std::to_string(from), "-t", std::to_string(length), "-i", path, "-vn",
+                             "-af", "volumedetect", "-f", "null", "-"},
                             nullptr, &errorText),
               0);
     const std::string key = level + ": ";

@@ -22,8 +22,8 @@ struct PixelCounts {
 };
 
 // Which clip each pixel of frame in rows [firstRow, endRow) shows.
-PixelCounts CountSources(const Picture& frame, const Picture& outgoing, const Picture& incoming,
-                         int firstRow, int endRow) {
+PixelCounts CountSources(const Picture& frame, const Picture& outgoing, const Picture& incoming, int firstRow,
+                         int endRow) {
     PixelCounts counts;
     for (int y = firstRow; y < endRow; ++y) {
         for (int x = 0; x < frame.width; ++x) {
@@ -148,8 +148,7 @@ TEST_F(ZebhostOutput, SoftEdgeBlendsOnlyNearTheOutline) {
     WriteStandardClips();
     constexpr int kFeather = 3;
     ASSERT_EQ(Run(StandardArgs({"--masks"})).exitCode, 0);
-    ProgramResult soft = Run(StandardArgs(
-        {"--masks", "--soft-edge", std::to_string(kFeather), "--out", Path("soft")}));
+    ProgramResult soft = Run(StandardArgs({"--masks", "--soft-edge", std::to_string(kFeather), "--out", Path("soft")}));
     ASSERT_EQ(soft.exitCode, 0) << soft.standardError;
     const Picture hard = ResultMask(2);
     const Picture feathered = ReadPicture("soft/masks/mask_0002.png");
@@ -263,16 +262,13 @@ TEST_F(ZebhostOutput, StillsOfAnotherSizeAreScaledAsTheFitModeSays) {
 }
 
 TEST_F(ZebhostOutput, DefaultClipsGiveDescriptorSummaryAndContactSheet) {
-    ProgramResult result = Run({"--size", "96x64", "--frames", "14", "--out", Path("result"),
-                                "--no-video"});
+    ProgramResult result = Run({"--size", "96x64", "--frames", "14", "--out", Path("result"), "--no-video"});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     const std::string& out = result.standardOutput;
     EXPECT_NE(out.find("effect: Reveal"), std::string::npos) << out;
     EXPECT_NE(out.find("description: "), std::string::npos) << out;
     EXPECT_NE(out.find("rendered 14 frames of 96x64"), std::string::npos) << out;
-    EXPECT_NE(out.find("contact sheet: " + Path("result") + "/contact-sheet.png"),
-              std::string::npos)
-        << out;
+    EXPECT_NE(out.find("contact sheet: " + Path("result") + "/contact-sheet.png"), std::string::npos) << out;
     Picture sheet = ReadPicture("result/contact-sheet.png");
     EXPECT_GT(sheet.width, 4 * 96);
     EXPECT_GT(sheet.height, 3 * 64);
@@ -286,8 +282,7 @@ TEST_F(ZebhostOutput, TimingModeReportsBothRatesAndWritesNothing) {
         // In the test's own folder, so that a default output folder would show.
         std::string here = std::filesystem::current_path().string();
         std::filesystem::current_path(folder_);
-        ProgramResult result = RunZebhost({"--timing", "--size", "64x48", "--frames", "6",
-                                           "--renderer", renderer},
+        ProgramResult result = RunZebhost({"--timing", "--size", "64x48", "--frames", "6", "--renderer", renderer},
                                           ".");
         std::filesystem::current_path(here);
         ASSERT_EQ(result.exitCode, 0) << result.standardError;
@@ -319,8 +314,8 @@ TEST_F(ZebhostOutput, SummaryNamesTheRendererWhoseMaskWasWritten) {
         const ScopedEnvironment cpuAnswer(kSseOverrideVariable, run.expected == Renderer::Sse ? "0" : "1");
         const std::string out = std::string("result-") + run.option;
         // Frame 7 of 11 has the progress 0.7.
-        ProgramResult result = Run({"--size", "11x11", "--frames", "11", "--center", "0.7,0.5", "--masks",
-                                    "--no-video", "--renderer", run.option, "--out", Path(out)});
+        ProgramResult result = Run({"--size", "11x11", "--frames", "11", "--center", "0.7,0.5", "--masks", "--no-video",
+                                    "--renderer", run.option, "--out", Path(out)});
         ASSERT_EQ(result.exitCode, 0) << result.standardError;
         EXPECT_NE(result.standardOutput.find(std::string("renderer ") + RendererName(run.expected) + ","),
                   std::string::npos)

@@ -24,7 +24,8 @@ std::vector<std::string> SplitLikeTheCRuntime(const std::string& line) {
             if (at < line.size() && line[at] == '"') {
                 argument.append(backslashes / 2, '\\');
                 if (backslashes % 2 == 1) argument += '"';
-                else quoted = !quoted;
+                else
+                    quoted = !quoted;
                 ++at;
             } else {
                 argument.append(backslashes, '\\');
@@ -37,10 +38,20 @@ std::vector<std::string> SplitLikeTheCRuntime(const std::string& line) {
 }
 
 TEST(WindowsCommandLine, EveryArgumentComesBackUnchanged) {
-    const std::vector<std::string> arguments = {
-        "ffmpeg.exe", "-y", "", "two words", "C:\\Program Files\\ffmpeg\\bin\\ffmpeg.exe",
-        "file:C:\\out dir\\", "trailing\\\\", "a\"b", "\\\"", "\"", "%COMSPEC% & del x",
-        "pad=ceil(iw/2)*2:ceil(ih/2)*2", "tab\there", "\\\\server\\share\\frame_%04d.png"};
+    const std::vector<std::string> arguments = {"ffmpeg.exe",
+                                                "-y",
+                                                "",
+                                                "two words",
+                                                "C:\\Program Files\\ffmpeg\\bin\\ffmpeg.exe",
+                                                "file:C:\\out dir\\",
+                                                "trailing\\\\",
+                                                "a\"b",
+                                                "\\\"",
+                                                "\"",
+                                                "%COMSPEC% & del x",
+                                                "pad=ceil(iw/2)*2:ceil(ih/2)*2",
+                                                "tab\there",
+                                                "\\\\server\\share\\frame_%04d.png"};
     std::string line;
     for (const std::string& argument : arguments) line += QuotedWindowsArgument(argument) + " ";
     EXPECT_EQ(SplitLikeTheCRuntime(line), arguments) << line;

@@ -40,12 +40,11 @@ std::string ZebhostPath() {
 #ifdef _WIN32
 HANDLE OpenOutputFile(const std::string& path) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
 }
 
-int Run(const std::vector<std::string>& args, const std::string& outPath,
-        const std::string& errPath) {
+int Run(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
     std::string commandLine = "\"" + ZebhostPath() + "\"";
     for (const std::string& arg : args) commandLine += " \"" + arg + "\"";
     HANDLE out = OpenOutputFile(outPath);
@@ -59,8 +58,8 @@ int Run(const std::vector<std::string>& args, const std::string& outPath,
     PROCESS_INFORMATION process{};
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                  &startup, &process);
+    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                  &process);
     CloseHandle(out);
     CloseHandle(err);
     if (!started) return -1;
@@ -72,8 +71,7 @@ int Run(const std::vector<std::string>& args, const std::string& outPath,
     return static_cast<int>(code);
 }
 #else
-long Start(const std::vector<std::string>& args, const std::string& outPath,
-           const std::string& errPath) {
+long Start(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
     std::string program = ZebhostPath();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -97,8 +95,7 @@ int Wait(long child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int Run(const std::vector<std::string>& args, const std::string& outPath,
-        const std::string& errPath) {
+int Run(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
     return Wait(Start(args, outPath, errPath));
 }
 #endif
@@ -125,9 +122,7 @@ long StartZebhost(const std::vector<std::string>& args, const std::string& scrat
     return Start(args, OutPath(scratchFolder), ErrPath(scratchFolder));
 }
 
-ProgramResult FinishZebhost(long pid, const std::string& scratchFolder) {
-    return Collect(Wait(pid), scratchFolder);
-}
+ProgramResult FinishZebhost(long pid, const std::string& scratchFolder) { return Collect(Wait(pid), scratchFolder); }
 #endif
 
 std::string ZebhostFolder() {

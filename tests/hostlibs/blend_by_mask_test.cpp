@@ -15,13 +15,12 @@ TEST(MixByWeight, EndsAreExactAndTheMiddleIsTheNearestLinearMix) {
     for (int weight = 0; weight < 256; ++weight) {
         for (int outgoing = 0; outgoing < 256; ++outgoing) {
             for (int incoming = 0; incoming < 256; ++incoming) {
-                const int mixed = MixByWeight(static_cast<std::uint8_t>(outgoing),
-                                              static_cast<std::uint8_t>(incoming),
+                const int mixed = MixByWeight(static_cast<std::uint8_t>(outgoing), static_cast<std::uint8_t>(incoming),
                                               static_cast<std::uint8_t>(weight));
                 const double exact = (outgoing * weight + incoming * (255.0 - weight)) / 255.0;
                 if (mixed != static_cast<int>(std::lround(exact))) {
-                    FAIL() << "out " << outgoing << " in " << incoming << " weight " << weight << " gave "
-                           << mixed << ", exact " << exact;
+                    FAIL() << "out " << outgoing << " in " << incoming << " weight " << weight << " gave " << mixed
+                           << ", exact " << exact;
                 }
             }
         }

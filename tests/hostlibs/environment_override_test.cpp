@@ -31,13 +31,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, EnvironmentIntegerTest,
                                          IntegerText{"-5", true, -5}, IntegerText{"+7", true, 7},
                                          IntegerText{"2147483647", true, INT32_MAX},
                                          IntegerText{"-2147483648", true, INT32_MIN},
-                                         IntegerText{"2147483648", false, 0},
-                                         IntegerText{"-2147483649", false, 0},
-                                         IntegerText{"99999999999999999999", false, 0},
-                                         IntegerText{"", false, 0}, IntegerText{" 1", false, 0},
-                                         IntegerText{"1 ", false, 0}, IntegerText{"1x", false, 0},
-                                         IntegerText{"0x10", false, 0}, IntegerText{"yes", false, 0},
-                                         IntegerText{"-", false, 0}));
+                                         IntegerText{"2147483648", false, 0}, IntegerText{"-2147483649", false, 0},
+                                         IntegerText{"99999999999999999999", false, 0}, IntegerText{"", false, 0},
+                                         IntegerText{" 1", false, 0}, IntegerText{"1 ", false, 0},
+                                         IntegerText{"1x", false, 0}, IntegerText{"0x10", false, 0},
+                                         IntegerText{"yes", false, 0}, IntegerText{"-", false, 0}));
 
 TEST(EnvironmentInteger, MissingVariableIsNoOverride) {
     ScopedEnvironment probe(kProbeVariable, nullptr);

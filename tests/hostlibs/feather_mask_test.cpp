@@ -80,13 +80,12 @@ TEST_P(FeatherEdgeTest, RampFollowsTheProfileOverTheWidth) {
 // u = (F + d - 0.5) / 2F for a pixel d pixels from the other side.
 INSTANTIATE_TEST_SUITE_P(
     Profiles, FeatherEdgeTest,
-    testing::Values(
-        EdgeCase{1, 0x00, {0, 0, 0, 0, 0, 0, 0, 64, 191, 255, 255, 255, 255, 255, 255, 255}},
-        EdgeCase{-1, 0x00, {0, 0, 0, 0, 0, 0, 0, 64, 191, 255, 255, 255, 255, 255, 255, 255}},
-        EdgeCase{0, 0x10, {0, 0, 0, 0, 0, 0, 32, 96, 159, 223, 255, 255, 255, 255, 255, 255}},
-        EdgeCase{0, 0x20, {0, 0, 0, 0, 16, 48, 80, 112, 143, 175, 207, 239, 255, 255, 255, 255}},
-        EdgeCase{0, 0x40, {0, 0, 0, 0, 3, 24, 59, 104, 151, 196, 231, 252, 255, 255, 255, 255}},
-        EdgeCase{3, 0x50, {0, 0, 0, 0, 0, 5, 40, 96, 159, 215, 250, 255, 255, 255, 255, 255}}));
+    testing::Values(EdgeCase{1, 0x00, {0, 0, 0, 0, 0, 0, 0, 64, 191, 255, 255, 255, 255, 255, 255, 255}},
+                    EdgeCase{-1, 0x00, {0, 0, 0, 0, 0, 0, 0, 64, 191, 255, 255, 255, 255, 255, 255, 255}},
+                    EdgeCase{0, 0x10, {0, 0, 0, 0, 0, 0, 32, 96, 159, 223, 255, 255, 255, 255, 255, 255}},
+                    EdgeCase{0, 0x20, {0, 0, 0, 0, 16, 48, 80, 112, 143, 175, 207, 239, 255, 255, 255, 255}},
+                    EdgeCase{0, 0x40, {0, 0, 0, 0, 3, 24, 59, 104, 151, 196, 231, 252, 255, 255, 255, 255}},
+                    EdgeCase{3, 0x50, {0, 0, 0, 0, 0, 5, 40, 96, 159, 215, 250, 255, 255, 255, 255, 255}}));
 
 // ---- Exact values around one low pixel, off the axes -------------------------
 
@@ -130,15 +129,42 @@ TEST_P(FeatherPointTest, ValueFollowsTheDistanceToTheLowPixel) {
 // to nearest, u = (F + d - 0.5) / 2F.
 INSTANTIATE_TEST_SUITE_P(
     Widths, FeatherPointTest,
-    testing::Values(
-        PointCase{"linear_1", 1, 0x00, {{1, 191}, {2, 244}}},
-        PointCase{"linear_3", 3, 0x00, {{1, 149}, {2, 166}, {4, 191}, {5, 201}, {8, 226}, {9, 234}, {10, 241}}},
-        PointCase{"linear_6", 6, 0x00, {{1, 138}, {2, 147}, {4, 159}, {5, 164}, {8, 177}, {9, 181}, {10, 184},
-                                        {13, 193}, {16, 202}, {17, 204}, {18, 207}, {20, 212}, {25, 223},
-                                        {32, 237}}},
-        PointCase{"smoothstep_5", 5, 0x40, {{1, 147}, {2, 162}, {4, 183}, {5, 191}, {8, 210}, {9, 215},
-                                            {10, 220}, {13, 231}, {16, 240}, {17, 242}, {18, 244}, {20, 247},
-                                            {25, 253}}}),
+    testing::Values(PointCase{"linear_1", 1, 0x00, {{1, 191}, {2, 244}}},
+                    PointCase{
+                        "linear_3", 3, 0x00, {{1, 149}, {2, 166}, {4, 191}, {5, 201}, {8, 226}, {9, 234}, {10, 241}}},
+                    PointCase{"linear_6",
+                              6,
+                              0x00,
+                              {{1, 138},
+                               {2, 147},
+                               {4, 159},
+                               {5, 164},
+                               {8, 177},
+                               {9, 181},
+                               {10, 184},
+                               {13, 193},
+                               {16, 202},
+                               {17, 204},
+                               {18, 207},
+                               {20, 212},
+                               {25, 223},
+                               {32, 237}}},
+                    PointCase{"smoothstep_5",
+                              5,
+                              0x40,
+                              {{1, 147},
+                               {2, 162},
+                               {4, 183},
+                               {5, 191},
+                               {8, 210},
+                               {9, 215},
+                               {10, 220},
+                               {13, 231},
+                               {16, 240},
+                               {17, 242},
+                               {18, 244},
+                               {20, 247},
+                               {25, 253}}}),
     [](const testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
 
 // ---- Where the feather may change the mask ---------------------------------
@@ -163,8 +189,8 @@ TEST_P(FeatherRegionTest, OnlyPixelsWithinTheWidthOfTheOutlineChange) {
     const std::int32_t width = regionCase.width;
     const std::vector<std::int32_t> squared = BruteForceSquaredDistance(mask, width + 1);
     std::vector<std::uint8_t> target(mask.bytes.size());
-    ASSERT_EQ(FeatherMaskOutline(mask.bytes.data(), target.data(), mask.width, mask.height,
-                                 regionCase.maskParam, regionCase.options),
+    ASSERT_EQ(FeatherMaskOutline(mask.bytes.data(), target.data(), mask.width, mask.height, regionCase.maskParam,
+                                 regionCase.options),
               0);
     for (std::size_t at = 0; at < target.size(); ++at) {
         const bool high = OnHighSide(mask.bytes[at]);
@@ -273,10 +299,10 @@ TEST_P(FeatherRefusalTest, ReturnsNegativeAndLeavesTheTarget) {
     const RefusalCase& refusal = GetParam();
     const std::vector<std::uint8_t> source(64, 0xFF);
     std::vector<std::uint8_t> target(64, 0x11);
-    EXPECT_EQ(FeatherMaskOutline(refusal.nullSource ? nullptr : source.data(),
-                                 refusal.nullTarget ? nullptr : target.data(), refusal.width, refusal.height,
-                                 refusal.maskParam, 0x10),
-              refusal.result);
+    EXPECT_EQ(
+        FeatherMaskOutline(refusal.nullSource ? nullptr : source.data(), refusal.nullTarget ? nullptr : target.data(),
+                           refusal.width, refusal.height, refusal.maskParam, 0x10),
+        refusal.result);
     EXPECT_EQ(target, std::vector<std::uint8_t>(64, 0x11));
 }
 

@@ -43,8 +43,8 @@ TEST_F(NativeHostTest, BlendIsRecordedWithItsArgumentsAndMask) {
     EXPECT_EQ(call.paramTransformFlag, 0);
     EXPECT_EQ(call.weightBytes, std::vector<std::uint8_t>(mask, mask + 4));
     // And the blend itself happened, in the region only.
-    const std::vector<std::uint8_t> expected = {200, 200, 200, 10,  10,  10,  0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
-                                                105, 105, 105, 11,  11,  11,  0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    const std::vector<std::uint8_t> expected = {200, 200, 200, 10, 10, 10, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
+                                                105, 105, 105, 11, 11, 11, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
     EXPECT_EQ(destination, expected);
 }
 
@@ -180,11 +180,13 @@ TEST_F(NativeHostTest, CallsFromManyThreadsAreAllRecorded) {
     std::vector<int> perThread(kThreads, 0);
     for (const TransformMaskCall& call : log.transformCalls) {
         ASSERT_EQ(call.hostValue, static_cast<std::uint32_t>(call.width - 1));
-        ASSERT_EQ(call.sourceBytes, std::vector<std::uint8_t>(call.width * 3, static_cast<std::uint8_t>((call.width - 1) * 16)));
+        ASSERT_EQ(call.sourceBytes,
+                  std::vector<std::uint8_t>(call.width * 3, static_cast<std::uint8_t>((call.width - 1) * 16)));
         ++perThread[call.width - 1];
     }
     for (const BlendByMaskCall& call : log.blendCalls) {
-        ASSERT_EQ(call.weightBytes, std::vector<std::uint8_t>(call.width * 3, static_cast<std::uint8_t>((call.width - 1) * 16)));
+        ASSERT_EQ(call.weightBytes,
+                  std::vector<std::uint8_t>(call.width * 3, static_cast<std::uint8_t>((call.width - 1) * 16)));
     }
     EXPECT_EQ(perThread, std::vector<int>(kThreads, kCallsEach));
 }

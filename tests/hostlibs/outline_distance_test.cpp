@@ -13,8 +13,8 @@ struct DistanceCase {
 };
 
 void PrintTo(const DistanceCase& distanceCase, std::ostream* out) {
-    *out << distanceCase.mask.name << ' ' << distanceCase.mask.width << 'x' << distanceCase.mask.height
-         << " reach " << distanceCase.reach;
+    *out << distanceCase.mask.name << ' ' << distanceCase.mask.width << 'x' << distanceCase.mask.height << " reach "
+         << distanceCase.reach;
 }
 
 class OutlineDistanceTest : public testing::TestWithParam<DistanceCase> {};

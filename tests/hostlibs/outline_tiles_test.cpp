@@ -33,7 +33,8 @@ std::vector<std::uint8_t> DefinedNearTiles(const TilesCase& tilesCase, std::uint
     std::vector<std::uint8_t> marked(std::size_t(across) * down, 0);
     for (std::int32_t y = 0; y < height; ++y) {
         for (std::int32_t x = 0; x < width; ++x) {
-            const bool changes = (x + 1 < width && at(x, y) != at(x + 1, y)) || (y + 1 < height && at(x, y) != at(x, y + 1));
+            const bool changes = (x + 1 < width && at(x, y) != at(x + 1, y)) ||
+                                 (y + 1 < height && at(x, y) != at(x, y + 1));
             if (changes) marked[std::size_t(y / size) * across + x / size] = 1;
         }
     }

@@ -34,8 +34,8 @@ namespace {
 
 std::string CaseName(const MapCase& map) {
     char name[96];
-    std::snprintf(name, sizeof name, "%dx%d-%g-%g-%s", map.width, map.height, double(map.centreX),
-                  double(map.centreY), map.reverse ? "closing" : "opening");
+    std::snprintf(name, sizeof name, "%dx%d-%g-%g-%s", map.width, map.height, double(map.centreX), double(map.centreY),
+                  map.reverse ? "closing" : "opening");
     return name;
 }
 
@@ -44,9 +44,9 @@ std::string CaseName(const MapCase& map) {
 fs::path MakeMap(const MapCase& map, LumaHost host, const fs::path& folder) {
     const fs::path file = folder / (CaseName(map) + "-" + LumaHostName(host) + LumaMapExtension(host));
     const std::string command = std::string("'") + ZEBHOST_PATH + "' luma-map --size " + std::to_string(map.width) +
-                                "x" + std::to_string(map.height) + " --centre " + std::to_string(map.centreX) +
-                                "," + std::to_string(map.centreY) + (map.reverse ? " --reverse" : "") +
-                                " --for " + LumaHostName(host) + " --out '" + file.string() + "'";
+                                "x" + std::to_string(map.height) + " --centre " + std::to_string(map.centreX) + "," +
+                                std::to_string(map.centreY) + (map.reverse ? " --reverse" : "") + " --for " +
+                                LumaHostName(host) + " --out '" + file.string() + "'";
     EXPECT_TRUE(RunCommand(command, file.string() + ".log")) << command;
     return file;
 }
@@ -61,7 +61,8 @@ fs::path MakeRoundedMap(const MapCase& map, LumaHost host, const fs::path& folde
         codes[k] = levels[k] >= 100 ? 65535 : std::uint16_t(std::lround(levels[k] * 65535.0 / 100.0));
     const fs::path file = folder / (CaseName(map) + "-rounded" + LumaMapExtension(host));
     const std::vector<std::uint8_t> bytes = EncodeLumaMap(host, map.width, map.height, codes);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return file;
 }
 

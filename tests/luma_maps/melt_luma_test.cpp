@@ -32,8 +32,8 @@ fs::path WriteProfile(const fs::path& folder, int width, int height) {
     const fs::path file = folder / "frame.profile";
     std::ofstream(file) << "description=luma map test\nframe_rate_num=25\nframe_rate_den=1\nwidth=" << width
                         << "\nheight=" << height
-                        << "\nprogressive=1\nsample_aspect_num=1\nsample_aspect_den=1\ndisplay_aspect_num="
-                        << width << "\ndisplay_aspect_den=" << height << "\ncolorspace=709\n";
+                        << "\nprogressive=1\nsample_aspect_num=1\nsample_aspect_den=1\ndisplay_aspect_num=" << width
+                        << "\ndisplay_aspect_den=" << height << "\ncolorspace=709\n";
     return file;
 }
 
@@ -89,19 +89,20 @@ protected:
 
 // Two sizes, three lengths, three centres, both directions.
 const MeltCase kCases[] = {
-    {{320, 180, 0.5f, 0.5f, false}, 25},   {{320, 180, 0.3f, 0.7f, true}, 30},
-    {{320, 180, 0.8f, 0.2f, false}, 60},   {{1920, 1080, 0.5f, 0.5f, true}, 25},
-    {{1920, 1080, 0.3f, 0.7f, false}, 30}, {{1920, 1080, 0.5f, 0.5f, false}, 60},
+    {{320, 180, 0.5f, 0.5f, false}, 25},  {{320, 180, 0.3f, 0.7f, true}, 30},    {{320, 180, 0.8f, 0.2f, false}, 60},
+    {{1920, 1080, 0.5f, 0.5f, true}, 25}, {{1920, 1080, 0.3f, 0.7f, false}, 30}, {{1920, 1080, 0.5f, 0.5f, false}, 60},
 };
 
 TEST_P(MeltLuma, EveryFrameIsTheMaskAtLumasProgress) {
     const MeltCase c = GetParam();
     const fs::path folder = TestFolder("melt");
-    const std::vector<std::vector<bool>> openings = MeltOpenings(c.map, c.length, MakeMap(c.map, LumaHost::Mlt, folder), folder);
+    const std::vector<std::vector<bool>> openings = MeltOpenings(c.map, c.length, MakeMap(c.map, LumaHost::Mlt, folder),
+                                                                 folder);
     ASSERT_EQ(openings.size(), std::size_t(c.length)) << "see " << folder;
     int wrongFrames = 0;
     for (int n = 0; n < c.length; ++n) {
-        const long differing = DifferingPixels(openings[std::size_t(n)], MaskOpening(c.map, LumaFrameProgress(n, c.length)));
+        const long differing = DifferingPixels(openings[std::size_t(n)],
+                                               MaskOpening(c.map, LumaFrameProgress(n, c.length)));
         wrongFrames += differing != 0;
         EXPECT_EQ(differing, 0) << "frame " << n << " of " << c.length;
     }
@@ -121,7 +122,8 @@ TEST(MeltLumaRoundedMap, IsARingOffOnManyFrames) {
     const MapCase map{320, 180, 0.5f, 0.5f, false};
     const int length = 25;
     const fs::path folder = TestFolder("melt");
-    const std::vector<std::vector<bool>> openings = MeltOpenings(map, length, MakeRoundedMap(map, LumaHost::Mlt, folder), folder);
+    const std::vector<std::vector<bool>> openings = MeltOpenings(map, length,
+                                                                 MakeRoundedMap(map, LumaHost::Mlt, folder), folder);
     ASSERT_EQ(openings.size(), std::size_t(length));
     int wrongFrames = 0;
     for (int n = 0; n < length; ++n)
@@ -152,7 +154,8 @@ TEST_P(MeltLongTransition, ShowsWhatTheHostsArithmeticPredicts) {
     std::array<bool, kLevelCount> present{};
     const HostCodes chosen = ChooseHostCodes(host);
     for (std::uint16_t code : codes)
-        for (int level = 0; level < kLevelCount; ++level) present[std::size_t(level)] |= chosen.code[std::size_t(level)] == code;
+        for (int level = 0; level < kLevelCount; ++level)
+            present[std::size_t(level)] |= chosen.code[std::size_t(level)] == code;
     const int length = MapError(host, chosen, present).firstWrongLength;
     ASSERT_GT(length, 0);
     const std::vector<std::vector<bool>> openings = MeltOpenings(map, length, mapFile, folder, host);
@@ -208,8 +211,8 @@ const MeltCase kCompositeCases[] = {
 TEST_P(MeltComposite, EveryFrameIsTheMaskAtCompositesProgress) {
     const MeltCase c = GetParam();
     const fs::path folder = TestFolder("melt");
-    const std::vector<std::vector<bool>> openings =
-        MeltOpenings(c.map, c.length, MakeMap(c.map, LumaHost::Composite, folder), folder, LumaHost::Composite);
+    const std::vector<std::vector<bool>> openings = MeltOpenings(
+        c.map, c.length, MakeMap(c.map, LumaHost::Composite, folder), folder, LumaHost::Composite);
     ASSERT_EQ(openings.size(), std::size_t(c.length)) << "see " << folder;
     const int wrong = WrongCompositeFrames(c.map, c.length, openings);
     std::printf("[ measure  ] melt composite, its map: %d of %d frames differ from the mask\n", wrong, c.length);
@@ -228,8 +231,8 @@ TEST(MeltCompositeWithLumasMap, IsARingOffOnSomeFrames) {
     const MapCase map{320, 180, 0.5f, 0.5f, false};
     const int length = 25;
     const fs::path folder = TestFolder("melt");
-    const std::vector<std::vector<bool>> openings =
-        MeltOpenings(map, length, MakeMap(map, LumaHost::Mlt, folder), folder, LumaHost::Composite);
+    const std::vector<std::vector<bool>> openings = MeltOpenings(map, length, MakeMap(map, LumaHost::Mlt, folder),
+                                                                 folder, LumaHost::Composite);
     ASSERT_EQ(openings.size(), std::size_t(length));
     const int wrong = WrongCompositeFrames(map, length, openings);
     std::printf("[ measure  ] melt composite, luma's map: %d of %d frames differ from the mask\n", wrong, length);

@@ -26,15 +26,16 @@ struct ObsError {
 
 // Over progress values k / steps, by level counts: a level's pixels are
 // all right or all wrong together.
-ObsError Measure(const std::array<long, kLevelCount>& counts, long pixels, const std::array<std::uint16_t, kLevelCount>& codes,
-                 int steps) {
+ObsError Measure(const std::array<long, kLevelCount>& counts, long pixels,
+                 const std::array<std::uint16_t, kLevelCount>& codes, int steps) {
     long wrongSteps = 0, worst = 0;
     for (int k = 0; k < steps; ++k) {
         const float progress = float(double(k) / steps);
         long wrong = 0;
         for (int level = 0; level < kLevelCount; ++level) {
             const bool mask = MaskReveals(level, progress);
-            if (HostReveals(LumaHost::Obs, codes[std::size_t(level)], progress) != mask) wrong += counts[std::size_t(level)];
+            if (HostReveals(LumaHost::Obs, codes[std::size_t(level)], progress) != mask)
+                wrong += counts[std::size_t(level)];
         }
         wrongSteps += wrong != 0;
         worst = std::max(worst, wrong);
@@ -61,12 +62,14 @@ TEST(ObsLumaWipe, EightBitCodesLeaveOneRingOffOnATenthOfProgressValues) {
     constexpr int kSteps = 100000;
     const ObsError ours = Measure(counts, long(levels.size()), chosen.code, kSteps);
     const ObsError plain = Measure(counts, long(levels.size()), truncated, kSteps);
-    std::printf("[ measure  ] OBS, chosen 8-bit codes: %.2f %% of progress values a ring off, at worst %.3f %% of "
-                "the pixels\n",
-                100 * ours.wrongProgressShare, 100 * ours.worstPixelShare);
-    std::printf("[ measure  ] OBS, truncated 8-bit codes: %.2f %% of progress values a ring off, at worst %.3f %% of "
-                "the pixels\n",
-                100 * plain.wrongProgressShare, 100 * plain.worstPixelShare);
+    std::printf(
+        "[ measure  ] OBS, chosen 8-bit codes: %.2f %% of progress values a ring off, at worst %.3f %% of "
+        "the pixels\n",
+        100 * ours.wrongProgressShare, 100 * ours.worstPixelShare);
+    std::printf(
+        "[ measure  ] OBS, truncated 8-bit codes: %.2f %% of progress values a ring off, at worst %.3f %% of "
+        "the pixels\n",
+        100 * plain.wrongProgressShare, 100 * plain.worstPixelShare);
     // The sweep agrees with the share zebhost states for the map, to a
     // step of the sweep at either end of each level's band.
     EXPECT_NEAR(ours.wrongProgressShare, MapError(LumaHost::Obs, chosen, present).wrongProgressShare,

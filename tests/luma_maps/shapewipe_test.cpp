@@ -17,8 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 bool GstLaunchAvailable() {
-    return std::system("command -v gst-launch-1.0 >/dev/null 2>&1 && gst-inspect-1.0 shapewipe >/dev/null 2>&1 && "
-                       "gst-inspect-1.0 pngdec >/dev/null 2>&1") == 0;
+    return std::system(
+               "command -v gst-launch-1.0 >/dev/null 2>&1 && gst-inspect-1.0 shapewipe >/dev/null 2>&1 && "
+               "gst-inspect-1.0 pngdec >/dev/null 2>&1") == 0;
 }
 
 std::vector<float> Positions() {
@@ -31,7 +32,8 @@ std::vector<float> Positions() {
 
 // An opaque white picture through shapewipe at position: the pixels it
 // makes transparent.
-std::vector<bool> ShapewipeOpening(const MapCase& map, const fs::path& mapFile, float position, const fs::path& folder) {
+std::vector<bool> ShapewipeOpening(const MapCase& map, const fs::path& mapFile, float position,
+                                   const fs::path& folder) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", double(position));
     const fs::path out = folder / (mapFile.stem().string() + "-" + text + ".argb");
@@ -40,8 +42,8 @@ std::vector<bool> ShapewipeOpening(const MapCase& map, const fs::path& mapFile, 
     // shapewipe waits for its mask for ever if the mask never comes.
     const std::string command = "timeout 60 gst-launch-1.0 -q videotestsrc pattern=white num-buffers=1 ! " + caps +
                                 " ! shapewipe name=wipe border=0 position=" + text + " ! " + caps +
-                                " ! filesink location='" + out.string() + "' filesrc location='" +
-                                mapFile.string() + "' ! pngdec ! videoconvert ! video/x-raw,format=GRAY16_LE ! wipe.mask_sink";
+                                " ! filesink location='" + out.string() + "' filesrc location='" + mapFile.string() +
+                                "' ! pngdec ! videoconvert ! video/x-raw,format=GRAY16_LE ! wipe.mask_sink";
     EXPECT_TRUE(RunCommand(command, out.string() + ".log")) << command;
     const std::size_t pixels = std::size_t(map.width) * std::size_t(map.height);
     const std::vector<std::vector<std::uint8_t>> frames = ReadFrames(out, pixels * 4);
@@ -63,7 +65,8 @@ std::vector<bool> ShapewipeOpening(const MapCase& map, const fs::path& mapFile, 
 int WrongPositions(const MapCase& map, const fs::path& mapFile, const fs::path& folder) {
     int wrong = 0;
     for (float position : Positions()) {
-        const long differing = DifferingPixels(ShapewipeOpening(map, mapFile, position, folder), MaskOpening(map, position));
+        const long differing = DifferingPixels(ShapewipeOpening(map, mapFile, position, folder),
+                                               MaskOpening(map, position));
         wrong += differing != 0;
         if (differing != 0) std::printf("  position %.9g: %ld pixels differ\n", double(position), differing);
     }
@@ -80,7 +83,8 @@ protected:
 TEST_P(Shapewipe, EveryPositionIsTheMaskAtThatProgress) {
     const fs::path folder = TestFolder("shapewipe");
     const int wrong = WrongPositions(GetParam(), MakeMap(GetParam(), LumaHost::Shapewipe, folder), folder);
-    std::printf("[ measure  ] shapewipe, our map: %d of %zu positions differ from the mask\n", wrong, Positions().size());
+    std::printf("[ measure  ] shapewipe, our map: %d of %zu positions differ from the mask\n", wrong,
+                Positions().size());
     EXPECT_EQ(wrong, 0);
 }
 

@@ -67,7 +67,8 @@ TEST(ShotcutProject, TheCustomWipeIsTheMaskAtLumasProgress) {
 TEST(ShotcutProject, ARoundedMapIsARingOffOnManyFrames) {
     if (!MeltAvailable()) GTEST_SKIP() << "melt is not installed";
     const fs::path folder = TestFolder("shotcut");
-    const int wrong = WrongTransitionFrames(MakeRoundedMap({640, 360, 0.5f, 0.5f, false}, LumaHost::Mlt, folder), folder);
+    const int wrong = WrongTransitionFrames(MakeRoundedMap({640, 360, 0.5f, 0.5f, false}, LumaHost::Mlt, folder),
+                                            folder);
     std::printf("[ measure  ] Shotcut project, rounded map: %d of %d transition frames differ from the mask\n", wrong,
                 kTransitionFrames);
     EXPECT_GE(wrong, kTransitionFrames / 4);

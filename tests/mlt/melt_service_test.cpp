@@ -92,8 +92,7 @@ protected:
         const std::string command = "MLT_REPOSITORY='" + (tree_ / "modules").string() + "' MLT_DATA='" +
                                     (tree_ / "data").string() + "' melt -silent -profile '" +
                                     (work_ / "small.profile").string() + "' " + arguments + " -consumer avformat:'" +
-                                    out.string() + "' f=rawvideo vcodec=rawvideo pix_fmt=" +
-                                    GetParam().pixelFormat +
+                                    out.string() + "' f=rawvideo vcodec=rawvideo pix_fmt=" + GetParam().pixelFormat +
                                     " an=1 real_time=0 terminate_on_pause=1 </dev/null > '" +
                                     (work_ / (name + ".log")).string() + "' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -194,8 +193,8 @@ TEST(InstalledService, MeltFindsItAndDescribesEveryProperty) {
     const fs::path installed = fs::path(REVEAL_SYSTEM_MLT_MODULE_DIR) / fs::path(REVEAL_MLT_MODULE).filename();
     ASSERT_TRUE(fs::exists(installed)) << installed << " missing: cmake --install build/native --component mlt";
     const fs::path query = fs::path(REVEAL_MLT_TEST_WORK_DIR) / "query.yml";
-    const std::string command = "env -u MLT_REPOSITORY -u MLT_DATA melt -query transition=reveal > '" +
-                                query.string() + "' 2>&1";
+    const std::string command = "env -u MLT_REPOSITORY -u MLT_DATA melt -query transition=reveal > '" + query.string() +
+                                "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream file(query);
     const std::string text{std::istreambuf_iterator<char>(file), {}};

@@ -68,8 +68,7 @@ TEST(PropertyTable, IsTheMetadataFile) {
             EXPECT_EQ(byDefault, nullptr);
         } else {
             ASSERT_NE(byDefault, nullptr);
-            if (row.kind == PropertyKind::String)
-                EXPECT_EQ(std::string(byDefault), row.byDefault);
+            if (row.kind == PropertyKind::String) EXPECT_EQ(std::string(byDefault), row.byDefault);
             else
                 EXPECT_EQ(std::strtod(byDefault, nullptr), DefaultNumberOf(row));
         }
@@ -88,7 +87,8 @@ TEST(PropertyTable, IsTheDocsTable) {
     docs << file.rdbuf();
     const std::string table = PropertyTableMarkdown();
     EXPECT_NE(docs.str().find(table), std::string::npos)
-        << "docs/mlt-service.md does not hold the service's property table; the table reads:\n" << table;
+        << "docs/mlt-service.md does not hold the service's property table; the table reads:\n"
+        << table;
 }
 
 TEST(PropertyTable, IsWhatTheConstructorSets) {

@@ -27,9 +27,8 @@ struct MixCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const MixCase& c) {
-    return out << FormatName(c.format) << " " << c.width << "x" << c.height << " progress " << c.progress
-               << " centre " << c.centreX << "," << c.centreY << (c.closing ? " closing" : "") << " soft edge "
-               << c.softEdge;
+    return out << FormatName(c.format) << " " << c.width << "x" << c.height << " progress " << c.progress << " centre "
+               << c.centreX << "," << c.centreY << (c.closing ? " closing" : "") << " soft edge " << c.softEdge;
 }
 
 class Mix : public ::testing::TestWithParam<MixCase> {};
@@ -49,9 +48,9 @@ TEST_P(Mix, EveryByteIsTheMaskedMixOfTheTwoFrames) {
     const Picture b = CodedPicture(c.format, c.width, c.height, 2);
     const Picture got = RenderThrough(service, 50, a, &b);
     const float progress = float(std::stod(std::to_string(c.progress)));
-    const std::vector<std::uint8_t> weights =
-        TopDownMask(c.width, c.height, progress, float(std::stod(std::to_string(c.centreX))),
-                    float(std::stod(std::to_string(c.centreY))), c.closing, std::stod(std::to_string(c.softEdge)));
+    const std::vector<std::uint8_t> weights = TopDownMask(
+        c.width, c.height, progress, float(std::stod(std::to_string(c.centreX))),
+        float(std::stod(std::to_string(c.centreY))), c.closing, std::stod(std::to_string(c.softEdge)));
     EXPECT_TRUE(got.bytes == ExpectedMix(a, b, weights).bytes);
 }
 
@@ -61,8 +60,7 @@ std::vector<MixCase> MixCases() {
         // The larger ones have tiles of one value and rows wider than a strip
         // of the mask kernel, which a hard edge keeps or copies whole.
         for (const auto& size : {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3}, std::pair{37, 23},
-                                 std::pair{160, 120}, std::pair{161, 90}, std::pair{721, 405},
-                                 std::pair{2501, 70}}) {
+                                 std::pair{160, 120}, std::pair{161, 90}, std::pair{721, 405}, std::pair{2501, 70}}) {
             cases.push_back({format, size.first, size.second, 0.3f, 0.5f, 0.5f, false, 0.0});
             cases.push_back({format, size.first, size.second, 0.65f, 0.2f, 0.8f, true, 0.0});
             cases.push_back({format, size.first, size.second, 0.45f, 0.6f, 0.4f, false, 0.05});
@@ -109,9 +107,9 @@ TEST_P(StalePool, EveryByteIsTheMaskedMixWhateverThePoolHeld) {
             service.Set("soft_edge", std::to_string(c.softEdge));
             PoisonMltPool();
             const Picture got = RenderThrough(service, position, a, &b);
-            const std::vector<std::uint8_t> weights =
-                TopDownMask(c.width, c.height, float(position / 19.0), 0.5f, 0.5f, false,
-                            std::stod(std::to_string(c.softEdge)), c.renderer);
+            const std::vector<std::uint8_t> weights = TopDownMask(c.width, c.height, float(position / 19.0), 0.5f, 0.5f,
+                                                                  false, std::stod(std::to_string(c.softEdge)),
+                                                                  c.renderer);
             EXPECT_TRUE(got.bytes == ExpectedMix(a, b, weights).bytes)
                 << FormatName(format) << " position " << position;
         }
@@ -177,9 +175,7 @@ struct ValueCase {
     const char* sameAs;  // the value it must act as; null: the property unset
 };
 
-std::ostream& operator<<(std::ostream& out, const ValueCase& c) {
-    return out << c.name << "=\"" << c.given << "\"";
-}
+std::ostream& operator<<(std::ostream& out, const ValueCase& c) { return out << c.name << "=\"" << c.given << "\""; }
 
 class PropertyValue : public ::testing::TestWithParam<ValueCase> {};
 
@@ -221,8 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"closing", "2", "1"}, ValueCase{"closing", "abc", "0"}, ValueCase{"closing", "", "0"},
         ValueCase{"reverse", "2", "1"}, ValueCase{"reverse", "abc", "0"}, ValueCase{"reverse", "", "0"},
         // the renderer: both give the same shape; unknown names are auto.
-        ValueCase{"renderer", "fpu", "sse"}, ValueCase{"renderer", "gpu", "auto"},
-        ValueCase{"renderer", "", "auto"},
+        ValueCase{"renderer", "fpu", "sse"}, ValueCase{"renderer", "gpu", "auto"}, ValueCase{"renderer", "", "auto"},
         // threads: the same picture whatever the value.
         ValueCase{"threads", "4", "1"}, ValueCase{"threads", "0", "1"}, ValueCase{"threads", "-3", "1"},
         ValueCase{"threads", "100000", "1"}, ValueCase{"threads", "abc", "1"}));
@@ -231,10 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
 // by a service that ignores its properties.
 TEST(PropertyValue, EachPropertyChangesThePicture) {
     const Picture plain = RenderWith(mlt_image_rgba, "progress", nullptr);
-    for (const auto& [name, value] : {std::pair{"progress", "0.3"}, std::pair{"centre_x", "0.7"},
-                                      std::pair{"centre_y", "0.2"}, std::pair{"closing", "1"},
-                                      std::pair{"reverse", "1"},
-                                      std::pair{"soft_edge", "0.3"}}) {
+    for (const auto& [name, value] :
+         {std::pair{"progress", "0.3"}, std::pair{"centre_x", "0.7"}, std::pair{"centre_y", "0.2"},
+          std::pair{"closing", "1"}, std::pair{"reverse", "1"}, std::pair{"soft_edge", "0.3"}}) {
         EXPECT_FALSE(RenderWith(mlt_image_rgba, name, value).bytes == plain.bytes) << name << "=" << value;
     }
 }
@@ -347,10 +341,12 @@ TEST(KdenliveMix, TheClipThatStartedFirstGoesOut) {
         if (reverse) service.Set("reverse", reverse);
         const Picture& a = earlyOnA ? outgoing : incoming;
         const Picture& b = earlyOnA ? incoming : outgoing;
-        return RenderThrough(service, position, a, &b, [&](mlt_frame aFrame, mlt_frame bFrame) {
-            FromClipStartingAt(aFrame, earlyOnA ? early : late, position, earlyOnA ? 0 : 100);
-            FromClipStartingAt(bFrame, earlyOnA ? late : early, position, earlyOnA ? 100 : 0);
-        }).bytes;
+        return RenderThrough(service, position, a, &b,
+                             [&](mlt_frame aFrame, mlt_frame bFrame) {
+                                 FromClipStartingAt(aFrame, earlyOnA ? early : late, position, earlyOnA ? 0 : 100);
+                                 FromClipStartingAt(bFrame, earlyOnA ? late : early, position, earlyOnA ? 100 : 0);
+                             })
+            .bytes;
     };
     for (int position : {100, 105, 112, 124}) {
         SCOPED_TRACE("position " + std::to_string(position));

@@ -99,8 +99,8 @@ Picture RenderThrough(RevealService& service, int position, const Picture& outgo
     return out;
 }
 
-std::vector<std::uint8_t> TopDownMask(int width, int height, float progress, float centreX, float centreY,
-                                      bool closing, double softEdge, Renderer renderer) {
+std::vector<std::uint8_t> TopDownMask(int width, int height, float progress, float centreX, float centreY, bool closing,
+                                      double softEdge, Renderer renderer) {
     [[maybe_unused]] const FloatingPointStateScope floatingPointState;
     std::vector<std::uint8_t> mask(std::size_t(width) * height);
     const MaskRequest request{width, height, progress, centreX, centreY, closing};
@@ -142,7 +142,8 @@ Picture ExpectedMix(const Picture& outgoing, const Picture& incoming, const std:
             const unsigned weight = weights[pixel];
             if (outgoing.format == mlt_image_rgba) {
                 for (std::size_t c = 0; c < 4; ++c)
-                    out.bytes[pixel * 4 + c] = Mix(outgoing.bytes[pixel * 4 + c], incoming.bytes[pixel * 4 + c], weight);
+                    out.bytes[pixel * 4 + c] = Mix(outgoing.bytes[pixel * 4 + c], incoming.bytes[pixel * 4 + c],
+                                                   weight);
                 continue;
             }
             const std::size_t pairStart = pixel - column % 2;

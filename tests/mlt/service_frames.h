@@ -49,8 +49,8 @@ Picture RenderThrough(RevealService& service, int position, const Picture& outgo
 // mask: 0xFF the outgoing clip, 0x00 the incoming one; with a soft edge,
 // the box average of the whole mask. The renderer's own mask, under the
 // floating-point state the service holds.
-std::vector<std::uint8_t> TopDownMask(int width, int height, float progress, float centreX, float centreY,
-                                      bool closing, double softEdge = 0.0, Renderer renderer = Renderer::Sse);
+std::vector<std::uint8_t> TopDownMask(int width, int height, float progress, float centreX, float centreY, bool closing,
+                                      double softEdge = 0.0, Renderer renderer = Renderer::Sse);
 
 // Fills the blocks that MLT's pool hands out next, of every size up to
 // 1 MB, with a pattern of no mask value: a buffer the service takes from

@@ -73,8 +73,8 @@ int RunBench(int argc, char** argv) {
         double softEdge;
     };
     const Case cases[] = {{1920, 1080, 0.0}, {1920, 1080, 0.02}, {3840, 2160, 0.0}, {3840, 2160, 0.02}};
-    std::printf("%-11s %-9s %9s %9s %9s   (ms per frame, median of %d rounds)\n", "size", "soft edge", "mask",
-                "upload", "total", rounds);
+    std::printf("%-11s %-9s %9s %9s %9s   (ms per frame, median of %d rounds)\n", "size", "soft edge", "mask", "upload",
+                "total", rounds);
     for (const Case& c : cases) {
         const Timing timing = TimeFrames(c.width, c.height, c.softEdge, rounds);
         std::printf("%4dx%-6d %-9.2f %9.3f %9.3f %9.3f\n", c.width, c.height, c.softEdge, timing.maskMs,

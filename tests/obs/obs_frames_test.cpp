@@ -27,7 +27,6 @@ void PrintTo(const Size& size, std::ostream* out) { *out << size.width << "x" <<
 // 1080p, and an odd size at which OBS reads its own sources back exactly.
 constexpr Size kSizes[] = {{1920, 1080}, {REVEAL_OBS_ODD_WIDTH, REVEAL_OBS_ODD_HEIGHT}};
 
-
 // Where two frames differ, for the failure message.
 std::string Difference(const OutputFrame& frame, const std::vector<std::uint8_t>& expected) {
     if (frame.rgba.size() != expected.size()) return "the frame has another size";
@@ -77,8 +76,7 @@ std::vector<std::uint8_t> ExpectedMix(const std::vector<std::uint8_t>& outgoing,
 // frame must be what OBS puts out for that picture shown plainly by a
 // source: OBS's read back moves some low values of a still picture by one,
 // and that is not the transition's doing.
-void ExpectShown(obs_source_t* shown, const std::vector<std::uint8_t>& expected, Size size,
-                 const std::string& what) {
+void ExpectShown(obs_source_t* shown, const std::vector<std::uint8_t>& expected, Size size, const std::string& what) {
     OutputFrame frame;
     if (OutputIsCanvas()) {
         obs_source_t* still = PictureSource("expected", expected, size.width, size.height);
@@ -156,12 +154,14 @@ TEST_P(ObsSizeTest, OwnSourcesComeBackExactly) {
         obs_set_output_source(0, colour);
         std::vector<std::uint8_t> expected(std::size_t(size.width) * size.height * 4);
         for (std::size_t k = 0; k < expected.size(); k += 4) {
-            for (int channel = 0; channel < 4; ++channel) expected[k + channel] = std::uint8_t(rgba >> (24 - 8 * channel));
+            for (int channel = 0; channel < 4; ++channel)
+                expected[k + channel] = std::uint8_t(rgba >> (24 - 8 * channel));
         }
         OutputFrame frame;
         if (OutputIsCanvas()) {
             ASSERT_TRUE(SettledFrame(frame, FrameSource::Output));
-            EXPECT_EQ(Difference(frame, expected), "") << "output frame of OBS's own colour source " << std::hex << rgba;
+            EXPECT_EQ(Difference(frame, expected), "")
+                << "output frame of OBS's own colour source " << std::hex << rgba;
         }
         ASSERT_TRUE(SettledFrame(frame, FrameSource::Canvas));
         EXPECT_EQ(Difference(frame, expected), "") << "canvas of OBS's own colour source " << std::hex << rgba;
@@ -194,10 +194,8 @@ void PrintTo(const RevealCase& which, std::ostream* out) { *out << which.name; }
 
 // The centre off both middles, so that a turned or mirrored mask shows.
 constexpr RevealCase kCases[] = {
-    {"Opening", 0.3f, 0.7f, false, 0.0, "auto"},
-    {"Closing", 0.3f, 0.7f, true, 0.0, "auto"},
-    {"OpeningSoft", 0.62f, 0.25f, false, 0.04, "auto"},
-    {"ClosingSoft", 0.62f, 0.25f, true, 0.04, "auto"},
+    {"Opening", 0.3f, 0.7f, false, 0.0, "auto"},        {"Closing", 0.3f, 0.7f, true, 0.0, "auto"},
+    {"OpeningSoft", 0.62f, 0.25f, false, 0.04, "auto"}, {"ClosingSoft", 0.62f, 0.25f, true, 0.04, "auto"},
     {"OpeningFpu", 0.85f, 0.4f, false, 0.0, "fpu"},
 };
 
@@ -224,20 +222,22 @@ TEST_P(RevealFrameTest, EveryHeldFrameIsTheLibrarysMix) {
     StartByHand(stage.transition, stage.outgoingScene, stage.incomingScene);
     for (const float progress : kProgress) {
         obs_transition_set_manual_time(stage.transition, progress);
-        const std::vector<std::uint8_t> expected =
-            progress == 0.0f ? stage.outgoing
-                             : ExpectedMix(stage.outgoing, stage.incoming, size, renderer, progress, which.centreX,
-                                           which.centreY, which.reverse, which.softEdge);
+        const std::vector<std::uint8_t> expected = progress == 0.0f
+                                                       ? stage.outgoing
+                                                       : ExpectedMix(stage.outgoing, stage.incoming, size, renderer,
+                                                                     progress, which.centreX, which.centreY,
+                                                                     which.reverse, which.softEdge);
         ExpectShown(stage.transition, expected, size, "at progress " + std::to_string(progress));
     }
     obs_transition_force_stop(stage.transition);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RevealFrameTest, ::testing::Combine(::testing::ValuesIn(kSizes), ::testing::ValuesIn(kCases)),
+INSTANTIATE_TEST_SUITE_P(Cases, RevealFrameTest,
+                         ::testing::Combine(::testing::ValuesIn(kSizes), ::testing::ValuesIn(kCases)),
                          [](const auto& info) {
                              const Size size = std::get<0>(info.param);
-                             return std::string(std::get<1>(info.param).name) + "_" + std::to_string(size.width) +
-                                    "x" + std::to_string(size.height);
+                             return std::string(std::get<1>(info.param).name) + "_" + std::to_string(size.width) + "x" +
+                                    std::to_string(size.height);
                          });
 
 }  // namespace

@@ -115,8 +115,8 @@ bool Compare(const OutputFrame& frame, const std::string& file, std::size_t& dif
 
 }  // namespace
 
-bool StartLumaWipe(const std::string& map, const std::string& dataFolder, std::uint32_t width,
-                   std::uint32_t height, double softness, bool invert, LumaWipe& run) {
+bool StartLumaWipe(const std::string& map, const std::string& dataFolder, std::uint32_t width, std::uint32_t height,
+                   double softness, bool invert, LumaWipe& run) {
     if (!MakeDataFolder(dataFolder, map)) {
         std::fprintf(stderr, "could not make %s: %s\n", dataFolder.c_str(), std::strerror(errno));
         return false;

@@ -23,8 +23,8 @@ struct LumaWipe {
 // Starts libobs at width x height with obs-transitions reading its data
 // from dataFolder (made, the map linked in as its one wipe) and makes the
 // wipe; false with a message on stderr when it cannot.
-bool StartLumaWipe(const std::string& map, const std::string& dataFolder, std::uint32_t width,
-                   std::uint32_t height, double softness, bool invert, LumaWipe& run);
+bool StartLumaWipe(const std::string& map, const std::string& dataFolder, std::uint32_t width, std::uint32_t height,
+                   double softness, bool invert, LumaWipe& run);
 // The canvas with the wipe held at t, once it has settled.
 bool LumaWipeFrame(LumaWipe& run, float t, OutputFrame& frame);
 void StopLumaWipe(LumaWipe& run);

@@ -70,12 +70,12 @@ bool ParseArguments(int argc, char** argv, CheckRun& run) {
 
 // What one frame showed against the mask and against the model.
 struct FrameVerdict {
-    std::size_t mixed = 0;        // neither scene whole
-    std::size_t offModel = 0;     // otherwise than the model predicts, ties aside
-    std::size_t offAtTie = 0;     // otherwise than it, at a tie
-    std::size_t offMask = 0;      // otherwise than the library's mask
-    std::size_t predictedOff = 0; // the model's own pixels off the mask
-    std::set<int> offLevels;      // levels of the pixels off the mask
+    std::size_t mixed = 0;         // neither scene whole
+    std::size_t offModel = 0;      // otherwise than the model predicts, ties aside
+    std::size_t offAtTie = 0;      // otherwise than it, at a tie
+    std::size_t offMask = 0;       // otherwise than the library's mask
+    std::size_t predictedOff = 0;  // the model's own pixels off the mask
+    std::set<int> offLevels;       // levels of the pixels off the mask
 };
 
 FrameVerdict Judge(const OutputFrame& frame, const std::vector<std::uint8_t>& levels,
@@ -142,8 +142,7 @@ int RunLumaWipeCheck(int argc, char** argv) {
             ++failures;
             break;
         }
-        const MaskRequest maskRequest{int(run.width), int(run.height), progress, run.centreX, run.centreY,
-                                      run.reverse};
+        const MaskRequest maskRequest{int(run.width), int(run.height), progress, run.centreX, run.centreY, run.reverse};
         BuildMask(MaskKernelOf(Renderer::Sse, Evaluation::PerPixel), maskRequest, mask.data());
         const FrameVerdict verdict = Judge(frame, levels, mask, codes, progress);
         ++frames;
@@ -156,22 +155,20 @@ int RunLumaWipeCheck(int argc, char** argv) {
         const int ring = verdict.offLevels.empty() ? -1 : *verdict.offLevels.begin();
         // The one ring an 8-bit code can put a step off: the level the mask
         // has just reached, or the next.
-        const bool oneRing =
-            verdict.offLevels.size() <= 1 && (ring < 0 || ring == percent || ring == percent + 1);
+        const bool oneRing = verdict.offLevels.size() <= 1 && (ring < 0 || ring == percent || ring == percent + 1);
         if (verdict.mixed != 0 || verdict.offModel != 0 || !oneRing) {
-            std::printf("FAIL: progress %d/%d (reveal percent %d): %zu pixels mixed, %zu otherwise than OBS's "
-                        "arithmetic predicts (%zu predicted off the mask, %zu off), off levels",
-                        n, run.steps, percent, verdict.mixed, verdict.offModel, verdict.predictedOff,
-                        verdict.offMask);
+            std::printf(
+                "FAIL: progress %d/%d (reveal percent %d): %zu pixels mixed, %zu otherwise than OBS's "
+                "arithmetic predicts (%zu predicted off the mask, %zu off), off levels",
+                n, run.steps, percent, verdict.mixed, verdict.offModel, verdict.predictedOff, verdict.offMask);
             for (int level : verdict.offLevels) std::printf(" %d", level);
             std::printf("\n");
-            WritePng(run.out + "/frame-" + std::to_string(n) + ".png", frame.rgba.data(), frame.width,
-                     frame.height, 4);
+            WritePng(run.out + "/frame-" + std::to_string(n) + ".png", frame.rgba.data(), frame.width, frame.height, 4);
             ++failures;
         } else if (verdict.offMask != 0) {
             std::printf("progress %d/%d: ring %d off%s, %zu pixels (%.3f %%)\n", n, run.steps, ring,
-                        verdict.offAtTie != 0 ? " at a tie of its code's threshold" : " as predicted",
-                        verdict.offMask, 100.0 * double(verdict.offMask) / double(pixels));
+                        verdict.offAtTie != 0 ? " at a tie of its code's threshold" : " as predicted", verdict.offMask,
+                        100.0 * double(verdict.offMask) / double(pixels));
         }
     }
     StopLumaWipe(wipe);
@@ -180,11 +177,12 @@ int RunLumaWipeCheck(int argc, char** argv) {
     std::printf("[ measure  ] the model: %.2f %% of all progress values put a ring off with this map\n",
                 100.0 * MapError(LumaHost::Obs, codes, present).wrongProgressShare);
     if (frames == 0) return 1;
-    std::printf("[ measure  ] OBS's Luma Wipe, %ux%u, progress n/%d: %d of %d frames off the mask (%.2f %%; the "
-                "model predicts %d, and %d more at ties), %.4f %% of all their pixels, at worst %.3f %% of a frame's\n",
-                run.width, run.height, run.steps, framesOff, frames, 100.0 * framesOff / frames, framesPredictedOff,
-                framesOffAtTie,
-                100.0 * double(pixelsOff) / (double(pixels) * frames), 100.0 * double(worstOff) / double(pixels));
+    std::printf(
+        "[ measure  ] OBS's Luma Wipe, %ux%u, progress n/%d: %d of %d frames off the mask (%.2f %%; the "
+        "model predicts %d, and %d more at ties), %.4f %% of all their pixels, at worst %.3f %% of a frame's\n",
+        run.width, run.height, run.steps, framesOff, frames, 100.0 * framesOff / frames, framesPredictedOff,
+        framesOffAtTie, 100.0 * double(pixelsOff) / (double(pixels) * frames),
+        100.0 * double(worstOff) / double(pixels));
     if (failures != 0) return 1;
     std::printf("pass: every frame is the mask or off by the one ring OBS's arithmetic predicts\n");
     return 0;

@@ -11,6 +11,7 @@ inline auto BothRenderers() { return ::testing::Values(Renderer::Sse, Renderer::
 
 // Instantiates Suite (a TestWithParam<Renderer>) once per renderer, each
 // instance named after its renderer.
-#define INSTANTIATE_ON_BOTH_RENDERERS(Suite)                     \
-    INSTANTIATE_TEST_SUITE_P(BothRenderers, Suite, BothRenderers(), \
-                             [](const ::testing::TestParamInfo<Renderer>& info) { return std::string(RendererName(info.param)); })
+#define INSTANTIATE_ON_BOTH_RENDERERS(Suite)   \
+    INSTANTIATE_TEST_SUITE_P(                  \
+        BothRenderers, Suite, BothRenderers(), \
+        [](const ::testing::TestParamInfo<Renderer>& info) { return std::string(RendererName(info.param)); })

@@ -66,7 +66,8 @@ inline const std::vector<CallerState>& MxcsrCallerStates() {
     static const std::vector<CallerState> states = [] {
         std::vector<CallerState> list;
         for (const caller_states::Rounding& rounding : caller_states::kRoundings) {
-            list.push_back({std::string("Mxcsr") + rounding.name, kPlainX87ControlWord, kPlainMxcsr | rounding.mxcsrBits});
+            list.push_back(
+                {std::string("Mxcsr") + rounding.name, kPlainX87ControlWord, kPlainMxcsr | rounding.mxcsrBits});
             list.push_back({std::string("Mxcsr") + rounding.name + "FlushToZero", kPlainX87ControlWord,
                             kPlainMxcsr | rounding.mxcsrBits | kMxcsrFlushToZero | kMxcsrDenormalsAreZero});
         }
@@ -154,7 +155,8 @@ void ExpectPlainFramesUnder(const CallerState& caller, Render render) {
         if (rendered.bytes == plain) continue;
         ++differing;
         long bytes = rendered.bytes.size() == plain.size() ? 0 : -1;
-        for (std::size_t at = 0; bytes >= 0 && at < rendered.bytes.size(); ++at) bytes += rendered.bytes[at] != plain[at];
+        for (std::size_t at = 0; bytes >= 0 && at < rendered.bytes.size(); ++at)
+            bytes += rendered.bytes[at] != plain[at];
         ADD_FAILURE() << records[index] << ": " << bytes << " bytes differ from the plain caller's frame";
     }
     EXPECT_EQ(differing, 0) << "frames of " << records.size() << " differ";

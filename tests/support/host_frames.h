@@ -46,8 +46,8 @@ void LayOutHostFrames(HostFrames& frames, std::int32_t frameWidth, std::int32_t 
         buffer.resize(bytes);
         for (std::int32_t row = 0; row < frameRows; ++row)
             for (std::int32_t column = 0; column < frames.rowStride; ++column)
-                buffer[std::size_t(row) * std::size_t(frames.rowStride) + std::size_t(column)] =
-                    fill(frame, row, column);
+                buffer[std::size_t(row) * std::size_t(frames.rowStride) + std::size_t(column)] = fill(frame, row,
+                                                                                                      column);
     }
     EffFrameParams& params = frames.params;
     params = EffFrameParams{};

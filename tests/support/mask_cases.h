@@ -62,8 +62,8 @@ inline const std::vector<MaskRecord>& ComparedMaskRecords() {
         std::vector<MaskRecord> list;
         for (const WorkedMask& worked : WorkedExamples()) list.push_back(worked.record);
         const std::vector<MaskRecord> more = {
-            {11, 11, 0.7f, 0.7f, 0.5f, 0},   {11, 11, 0.7f, 0.5f, 0.3f, 0},    {1, 7, 0.9f, 0.5f, 0.5f, 0},
-            {9, 1, 0.9f, 0.5f, 0.5f, 1},     {160, 120, 0.995f, 0.5f, 0.5f, 0}, {640, 360, 0.45f, 0.1f, 0.85f, 0},
+            {11, 11, 0.7f, 0.7f, 0.5f, 0},    {11, 11, 0.7f, 0.5f, 0.3f, 0},     {1, 7, 0.9f, 0.5f, 0.5f, 0},
+            {9, 1, 0.9f, 0.5f, 0.5f, 1},      {160, 120, 0.995f, 0.5f, 0.5f, 0}, {640, 360, 0.45f, 0.1f, 0.85f, 0},
             {640, 360, 0.72f, 0.5f, 0.5f, 1}, {500, 300, 0.88f, 0.25f, 0.8f, 0}, {320, 240, 0.33f, 1.0f, 0.0f, 0},
             {333, 111, 0.61f, 0.3f, 0.3f, 1}, {200, 200, 1.7f, 0.5f, 0.5f, 0},   {21, 21, 0.405f, 0.5f, 0.5f, 0},
         };

@@ -48,8 +48,7 @@ constexpr std::uint32_t kSeed = 20240607;
 OverlapOutcome RenderOnRenderer(Renderer renderer) {
     const int framesPerThread = OverlapFramesPerThread();
     ForceRenderer(renderer);
-    const OverlapOutcome outcome =
-        RenderOverlapping({kThreads, framesPerThread, kSeed, {RevealModule().applyEffect}});
+    const OverlapOutcome outcome = RenderOverlapping({kThreads, framesPerThread, kSeed, {RevealModule().applyEffect}});
     ReleaseRenderer();
     EXPECT_EQ(outcome.framesRendered, kThreads * framesPerThread);
     EXPECT_EQ(outcome.framesDifferent, 0) << RendererName(renderer) << ", first: " << outcome.firstDifference;

@@ -63,8 +63,6 @@ TEST_F(OverlapTest, ThroughTheExportOnEachRenderer) {
 
 // The double-precision renderer's curve evaluation beside the SSE one's
 // shared tables, on every thread at once.
-TEST_F(OverlapTest, BothRenderersMixedOnEveryThread) {
-    Render({ApplyEffectSse, ApplyEffectFpu});
-}
+TEST_F(OverlapTest, BothRenderersMixedOnEveryThread) { Render({ApplyEffectSse, ApplyEffectFpu}); }
 
 }  // namespace

@@ -44,8 +44,10 @@ void MakeFrame(std::mt19937& random, OverlapFrame& frame) {
     p.regionWidth = tenthCentre ? width : Uniform(random, 1, width - p.regionX);
     p.regionHeight = Uniform(random, 1, rows - p.regionY);
     const int progressKind = Uniform(random, 0, 19);
-    p.progress = progressKind == 0 ? 0.0f : progressKind == 1 ? 1.0f : progressKind == 2 ? 1.25f
-               : UniformReal(random, 0.0f, 1.0f);
+    p.progress = progressKind == 0   ? 0.0f
+                 : progressKind == 1 ? 1.0f
+                 : progressKind == 2 ? 1.25f
+                                     : UniformReal(random, 0.0f, 1.0f);
     p.centerX = tenthCentre ? float(Uniform(random, 1, 9)) / 10.0f : UniformReal(random, -0.25f, 1.25f);
     p.centerY = UniformReal(random, -0.25f, 1.25f);
     p.options = std::uint32_t(Uniform(random, 0, 1));
@@ -66,8 +68,7 @@ struct OverlapRun {
 void RenderThreadFrames(int thread, void* context) {
     OverlapRun& run = *static_cast<OverlapRun*>(context);
     run.waiting.fetch_add(1);
-    while (run.waiting.load() < run.threads) {
-    }
+    while (run.waiting.load() < run.threads) {}
     for (int i = 0; i < run.framesPerThread; ++i) {
         OverlapFrame& frame = (*run.frames)[std::size_t(thread) * run.framesPerThread + i];
         frame.result = frame.entry(1, &frame.host.params, frame.hostValue);
@@ -107,8 +108,8 @@ OverlapOutcome RenderOverlapping(const OverlapPlan& plan) {
         std::snprintf(text, sizeof text,
                       "frame %zu (thread %zu): result %d alone %d; frame width %d, region %d,%d %dx%d, progress %.9g, "
                       "centre (%.9g, %.9g), options 0x%x, maskParam %d",
-                      i, i / plan.framesPerThread, frame.result, loneResults[i], int(frame.host.header.biWidth), p.regionX,
-                      p.regionY, p.regionWidth, p.regionHeight, double(p.progress), double(p.centerX),
+                      i, i / plan.framesPerThread, frame.result, loneResults[i], int(frame.host.header.biWidth),
+                      p.regionX, p.regionY, p.regionWidth, p.regionHeight, double(p.progress), double(p.centerX),
                       double(p.centerY), p.options, p.maskParam);
         outcome.firstDifference = text;
     }

@@ -29,8 +29,8 @@ struct OverlapPlan {
 };
 
 struct OverlapOutcome {
-    long framesRendered = 0;    // in the overlapping run
-    long framesDifferent = 0;   // destination or result unlike the lone render
+    long framesRendered = 0;   // in the overlapping run
+    long framesDifferent = 0;  // destination or result unlike the lone render
     std::string firstDifference;
     // The lone renders, one destination per frame, to compare runs with.
     std::vector<std::vector<std::uint8_t>> loneDestinations;

@@ -23,7 +23,8 @@ RenderedFrame RenderUnder(Renderer renderer, const CallerState& caller, const Ma
     return {MaskFromDestination(frames), left};
 }
 
-class NativeCallerStateTest : public HostTest, public ::testing::WithParamInterface<std::tuple<Renderer, CallerState>> {};
+class NativeCallerStateTest : public HostTest,
+                              public ::testing::WithParamInterface<std::tuple<Renderer, CallerState>> {};
 
 TEST_P(NativeCallerStateTest, GivesThePlainMasksAndTheCallersStateBack) {
     const auto& [renderer, caller] = GetParam();

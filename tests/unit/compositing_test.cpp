@@ -19,7 +19,9 @@ protected:
         frames.params.progress = 0.7f;
         frames.params.blendParam = 0x1234;
     }
-    std::int32_t Call(std::uint32_t hostValue = 0xC0FFEE) { return CallRenderer(GetParam(), 1, &frames.params, hostValue); }
+    std::int32_t Call(std::uint32_t hostValue = 0xC0FFEE) {
+        return CallRenderer(GetParam(), 1, &frames.params, hostValue);
+    }
     const std::uint8_t* Region(const std::vector<std::uint8_t>& frame) const {
         return frame.data() + 1 * 3 + 1 * frames.rowStride;
     }
@@ -78,8 +80,7 @@ TEST_P(CompositingTest, PlainBlendGetsTheRevealMask) {
     ASSERT_EQ(Call(), 1);
     const NativeHostLog log = NativeHostCalls();
     ASSERT_EQ(log.blendCalls.size(), 1u);
-    const std::vector<std::uint8_t> expected =
-        RenderWeightMask(GetParam(), {5, 3, 0.7f, 0.5f, 0.5f, 0});
+    const std::vector<std::uint8_t> expected = RenderWeightMask(GetParam(), {5, 3, 0.7f, 0.5f, 0.5f, 0});
     EXPECT_EQ(log.blendCalls[0].weightBytes, expected);
 }
 

@@ -137,8 +137,8 @@ std::int32_t PlainKnotScan(const Real* knots, std::int32_t count, Real t) {
 // knot tables and for every count around the passes' ends, for parameters
 // on, just off and between every knot, outside the range and not a number.
 TEST_F(CurveTest, SegmentChoiceMatchesAPlainScan) {
-    std::vector<double> parameters = {-1.0, -0.1, 1.1, 1.2, 50.0, std::numeric_limits<double>::quiet_NaN(),
-                                      std::numeric_limits<double>::infinity()};
+    std::vector<double> parameters = {
+        -1.0, -0.1, 1.1, 1.2, 50.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
     for (int k = 0; k <= 12; ++k)
         for (double offset : {-1e-9, 0.0, 1e-9, 0.05}) parameters.push_back(k / 10.0 + offset);
     for (std::int32_t count = 2; count <= kCurveEntryCount; ++count) {

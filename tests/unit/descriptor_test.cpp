@@ -49,7 +49,7 @@ TEST_F(DescriptorTest, WritesTextsAndValuesAndNothingElse) {
     EXPECT_STREQ(reinterpret_cast<char*>(record + 0), REVEAL_TEXT_GROUP_NAME);
     EXPECT_STREQ(reinterpret_cast<char*>(record + 45), REVEAL_TEXT_EFFECT_NAME);
     EXPECT_STREQ(reinterpret_cast<char*>(record + 65), REVEAL_TEXT_DESCRIPTION);
-    const std::pair<std::size_t, std::int32_t> values[] = {{196, 0}, {200, 0}, {204, 0}, {208, 0}, {212, 0xF3},
+    const std::pair<std::size_t, std::int32_t> values[] = {{196, 0}, {200, 0}, {204, 0}, {208, 0},   {212, 0xF3},
                                                            {216, 0}, {220, 1}, {248, 0}, {264, 0x28}};
     for (const auto& [offset, value] : values) EXPECT_EQ(Int32At(record, offset), value) << "offset " << offset;
     for (std::size_t offset = 0; offset < kRecordBytes; ++offset) {
@@ -67,8 +67,10 @@ TEST_F(DescriptorTest, OverlongTextsAreCutToTheirFields) {
     NativeHostSetResourceModule(NativeHostLongTextResourceModule());
     ASSERT_EQ(zbDLLGetEffInfo(info()), 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 0)), std::string(REVEAL_LONG_TEXT_GROUP_NAME).substr(0, 24));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 45)), std::string(REVEAL_LONG_TEXT_EFFECT_NAME).substr(0, 19));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 65)), std::string(REVEAL_LONG_TEXT_DESCRIPTION).substr(0, 128));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 45)),
+              std::string(REVEAL_LONG_TEXT_EFFECT_NAME).substr(0, 19));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 65)),
+              std::string(REVEAL_LONG_TEXT_DESCRIPTION).substr(0, 128));
     EXPECT_EQ(record[193], 0);
     EXPECT_EQ(record[194], kMarker);
     EXPECT_EQ(record[25], kMarker);

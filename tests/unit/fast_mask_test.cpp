@@ -76,7 +76,7 @@ private:
             return static_cast<float>((percent + Real(0.05, 0.95)) / 100.0);
         }
         if (kind < 95) return static_cast<float>(Real(0.0, 1.0));
-        const float unusual[] = {-2.5f, 3.7f, 1e-7f, 0.9999999f, std::numeric_limits<float>::quiet_NaN(),
+        const float unusual[] = {-2.5f, 3.7f,  1e-7f, 0.9999999f, std::numeric_limits<float>::quiet_NaN(),
                                  1e30f, -1e30f};
         return unusual[Uniform(0, int(std::size(unusual)) - 1)];
     }
@@ -89,8 +89,13 @@ private:
             return exact[Uniform(0, int(std::size(exact)) - 1)];
         }
         if (kind < 92) return static_cast<float>(Real(-1.5, 2.5));
-        const float farOff[] = {-40.0f, 55.5f, 1e6f, -3e9f, 1e20f, std::numeric_limits<float>::infinity(),
-                             std::numeric_limits<float>::quiet_NaN()};
+        const float farOff[] = {-40.0f,
+                                55.5f,
+                                1e6f,
+                                -3e9f,
+                                1e20f,
+                                std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN()};
         return farOff[Uniform(0, int(std::size(farOff)) - 1)];
     }
 
@@ -296,8 +301,8 @@ TEST_P(PerturbedReciprocalTest, FastMaskMatchesThePerPixelMask) {
         std::vector<std::uint8_t> actual = Bytes(record);
         BuildRevealMaskSseByDecision(frame, setup, PerturbedPixelByte, expected.data());
         BuildFastRevealMaskSseByDecision(frame, setup, PerturbedPixelByte, actual.data());
-        ASSERT_EQ(FirstDifference(record, expected, actual), "") << "mode " << GetParam() << " record " << n
-                                                                  << ": " << record;
+        ASSERT_EQ(FirstDifference(record, expected, actual), "")
+            << "mode " << GetParam() << " record " << n << ": " << record;
     }
 }
 
@@ -307,16 +312,17 @@ TEST_P(PerturbedReciprocalTest, FastMaskMatchesThePerPixelMask) {
 TEST_P(PerturbedReciprocalTest, DirectionBinsEncloseTheShapeRadius) {
     std::mt19937 random(0xB1u + std::uint32_t(GetParam()));
     std::uniform_real_distribution<double> angle(-3.14159265358979, 3.14159265358979);
-    for (const MaskRecord& record : {MaskRecord{640, 480, 0.305f, 0.5f, 0.5f, 0}, MaskRecord{333, 77, 0.605f, 0.1f, 0.85f, 0},
-                                 MaskRecord{100, 100, 0.705f, 0.0f, 1.0f, 0}, MaskRecord{1920, 1080, 0.995f, 0.3f, 0.6f, 0},
-                                 MaskRecord{50, 90, 0.015f, 0.9f, 0.2f, 1}, MaskRecord{1000, 1000, 2.5f, 0.5f, 0.5f, 0}}) {
+    for (const MaskRecord& record :
+         {MaskRecord{640, 480, 0.305f, 0.5f, 0.5f, 0}, MaskRecord{333, 77, 0.605f, 0.1f, 0.85f, 0},
+          MaskRecord{100, 100, 0.705f, 0.0f, 1.0f, 0}, MaskRecord{1920, 1080, 0.995f, 0.3f, 0.6f, 0},
+          MaskRecord{50, 90, 0.015f, 0.9f, 0.2f, 1}, MaskRecord{1000, 1000, 2.5f, 0.5f, 0.5f, 0}}) {
         const RevealFrame frame = FrameOf(record);
         const SseMaskSetup setup = PerturbedSetup(frame);
         OutlineLimits limits;
-        ComputeOutlineLimits(FrameShape{setup.percent, double(setup.percentReal), double(setup.percentPast60),
-                                        double(setup.lateOffset), setup.radiusScale, kSingleCurveMargin,
-                                        kSingleAngleConstants},
-                             nullptr, limits);
+        ComputeOutlineLimits(
+            FrameShape{setup.percent, double(setup.percentReal), double(setup.percentPast60), double(setup.lateOffset),
+                       setup.radiusScale, kSingleCurveMargin, kSingleAngleConstants},
+            nullptr, limits);
         for (int n = 0; n < 20000; ++n) {
             float x;
             double y;
@@ -340,8 +346,8 @@ TEST_P(PerturbedReciprocalTest, DirectionBinsEncloseTheShapeRadius) {
                 CurveParameter(RevealAngle(x, y, kSingleAngleConstants), kSingleAngleConstants));
             const float early = PerturbedCurve(kCurveKnots, t, kEarlyCurveSelector);
             const float late = setup.needsLate ? PerturbedCurve(kCurveKnots, t, kLateCurveSelector) : 0.0f;
-            const double radius = ShapeRadius<float>(setup.percent, early, late, setup.percentReal,
-                                                     setup.percentPast60, setup.lateOffset);
+            const double radius = ShapeRadius<float>(setup.percent, early, late, setup.percentReal, setup.percentPast60,
+                                                     setup.lateOffset);
             const double squared = (radius * setup.radiusScale) * (radius * setup.radiusScale);
             const DistanceLimits limit = limits.direction[bin];
             if (radius > 0) {
@@ -362,8 +368,9 @@ TEST(FastMaskFpu, DirectionBinsEncloseTheShapeRadius) {
     std::uniform_real_distribution<double> angle(-3.14159265358979, 3.14159265358979);
     CurveWorkState state;
     LoadCurveWorkKnots(state);
-    for (const MaskRecord& record : {MaskRecord{640, 480, 0.305f, 0.5f, 0.5f, 0}, MaskRecord{333, 77, 0.605f, 0.1f, 0.85f, 0},
-                                 MaskRecord{100, 100, 0.705f, 0.0f, 1.0f, 0}, MaskRecord{1920, 1080, 0.995f, 0.3f, 0.6f, 0}}) {
+    for (const MaskRecord& record :
+         {MaskRecord{640, 480, 0.305f, 0.5f, 0.5f, 0}, MaskRecord{333, 77, 0.605f, 0.1f, 0.85f, 0},
+          MaskRecord{100, 100, 0.705f, 0.0f, 1.0f, 0}, MaskRecord{1920, 1080, 0.995f, 0.3f, 0.6f, 0}}) {
         const FpuMaskSetup setup = SetupFpuMask(FrameOf(record), state);
         OutlineLimits limits;
         ComputeOutlineLimits(FrameShape{setup.percent, setup.percentReal, setup.percentPast60, setup.lateOffset,
@@ -413,13 +420,13 @@ TEST(OutlineBinCurves, GiveTheLimitsFormedFromTheStart) {
         for (bool reverse : {false, true}) {
             const MaskRecord record{640, 360, progress, 0.3f, 0.6f, reverse ? 1u : 0u};
             const SseMaskSetup sse = SetupSseMask(FrameOf(record));
-            const FrameShape sseShape{sse.percent, double(sse.percentReal), double(sse.percentPast60),
-                                      double(sse.lateOffset), sse.radiusScale, kSingleCurveMargin,
-                                      kSingleAngleConstants};
+            const FrameShape sseShape{
+                sse.percent,     double(sse.percentReal), double(sse.percentPast60), double(sse.lateOffset),
+                sse.radiusScale, kSingleCurveMargin,      kSingleAngleConstants};
             CurveWorkState state;
             LoadCurveWorkKnots(state);
             const FpuMaskSetup fpu = SetupFpuMask(FrameOf(record), state);
-            const FrameShape fpuShape{fpu.percent,    fpu.percentReal,    fpu.percentPast60,   fpu.lateOffset,
+            const FrameShape fpuShape{fpu.percent,     fpu.percentReal,    fpu.percentPast60,    fpu.lateOffset,
                                       fpu.radiusScale, kDoubleCurveMargin, kDoubleAngleConstants};
             static OutlineLimits fresh, kept, crossed;
             for (int which = 0; which < 2; ++which) {

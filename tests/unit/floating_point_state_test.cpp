@@ -50,7 +50,8 @@ TEST(FloatingPointStateScope, HoldsRoundingAndPrecisionAndKeepsTheCallersMasks) 
         EXPECT_EQ(heldControlWord, c.callerControlWord) << "the x87 unit computes no double here: left alone";
 #endif
         EXPECT_EQ(heldMxcsr, c.heldMxcsr) << std::hex << "caller's MXCSR 0x" << c.callerMxcsr;
-        EXPECT_EQ(afterControlWord, c.callerControlWord) << std::hex << "caller's control word 0x" << c.callerControlWord;
+        EXPECT_EQ(afterControlWord, c.callerControlWord)
+            << std::hex << "caller's control word 0x" << c.callerControlWord;
         EXPECT_EQ(afterMxcsr, c.callerMxcsr) << std::hex << "caller's MXCSR 0x" << c.callerMxcsr;
     }
 }

@@ -11,7 +11,7 @@
 namespace {
 
 TEST(RowStride, PadsThreeBytesPerPixelToFour) {
-    const std::pair<std::int32_t, std::int32_t> cases[] = {{1, 4}, {2, 8}, {3, 12}, {4, 12}, {5, 16},
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{1, 4},  {2, 8},  {3, 12},      {4, 12}, {5, 16},
                                                            {7, 24}, {8, 24}, {1920, 5760}, {0, 0}};
     for (const auto& [width, stride] : cases) EXPECT_EQ(RowStride(width), stride) << "width " << width;
 }
@@ -42,7 +42,10 @@ TEST_P(FrameCallTest, EndStatesCopyOnlyTheRegion) {
         std::uint32_t options;
         bool fromIncoming;
     };
-    const Case cases[] = {{0.0f, 0, false}, {-0.0f, 0, false}, {1.0f, 0, true}, {0.0f, kOptionReverse, false},
+    const Case cases[] = {{0.0f, 0, false},
+                          {-0.0f, 0, false},
+                          {1.0f, 0, true},
+                          {0.0f, kOptionReverse, false},
                           {1.0f, kOptionReverse | 0x70, true}};
     for (const Case& c : cases) {
         HostFrames frames = MakeHostFrames(5, 6);

@@ -16,7 +16,6 @@
 #include "tests/support/mask_cases.h"
 #include "tests/support/mask_record.h"
 
-
 // Fails the current test when a scratch block taken since start is still
 // outstanding, or was freed while still locked (a GlobalUnlock missing).
 inline void ExpectScratchReleasedSince(const NativeMemoryStats& start) {

@@ -21,12 +21,22 @@ TEST(RevealPercent, TruncatesTheStoredProgress) {
         std::uint32_t options;
         std::int64_t percent;
     };
-    const Case cases[] = {{0.29f, 0, 28}, {0.3f, 0, 30}, {0.7f, 0, 69}, {0.9f, 0, 89},  {0.99f, 0, 99},
-                          {0.01f, 0, 0},  {0.7f, 1, 31}, {0.005f, 1, 100}, {0.7f, 0xFE, 69}, {-0.5f, 0, -50},
-                          {2.5f, 0, 250}, {std::numeric_limits<float>::quiet_NaN(), 0, INT32_MIN},
+    const Case cases[] = {{0.29f, 0, 28},
+                          {0.3f, 0, 30},
+                          {0.7f, 0, 69},
+                          {0.9f, 0, 89},
+                          {0.99f, 0, 99},
+                          {0.01f, 0, 0},
+                          {0.7f, 1, 31},
+                          {0.005f, 1, 100},
+                          {0.7f, 0xFE, 69},
+                          {-0.5f, 0, -50},
+                          {2.5f, 0, 250},
+                          {std::numeric_limits<float>::quiet_NaN(), 0, INT32_MIN},
                           // The reverse of a far-off progress wraps around in 32 bits.
                           {std::numeric_limits<float>::quiet_NaN(), 1, -2147483548},
-                          {3e7f, 1, -2147483548}, {-2e7f, 1, 2000000100}};
+                          {3e7f, 1, -2147483548},
+                          {-2e7f, 1, 2000000100}};
     // Only bit 0 of the record's options gives the direction.
     for (const Case& c : cases) {
         EffFrameParams record{};
@@ -44,7 +54,7 @@ TEST(RadiusScale, DiagonalOfTheReferenceFrame) {
         float cx, cy;
         double scale;
     };
-    const Case cases[] = {{0.5f, 0.5f, 1.0},  {0.0f, 0.0f, 2.0},  {1.0f, 1.0f, 2.0},   {0.25f, 0.8f, 1.53},
+    const Case cases[] = {{0.5f, 0.5f, 1.0},  {0.0f, 0.0f, 2.0},   {1.0f, 1.0f, 2.0}, {0.25f, 0.8f, 1.53},
                           {0.3f, 0.3f, 1.38}, {0.5f, 0.55f, 1.03}, {0.49f, 0.5f, 1.0}};
     for (const Case& c : cases) EXPECT_EQ(RadiusScale(c.cx, c.cy), c.scale) << c.cx << "," << c.cy;
     // Far-off centres: the squares are formed wide, whatever the truncation gives.

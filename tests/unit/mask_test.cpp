@@ -97,12 +97,25 @@ TEST_P(MaskTest, FarOffProgressWrapsLikeThirtyTwoBitIntegers) {
     };
     const Case cases[] = {
         // Out of range: 0x80000000 forwards, 100 - 0x80000000 = -2147483548 backwards.
-        {nan, 0, 0xFF}, {nan, 1, 0x00}, {inf, 0, 0xFF}, {inf, 1, 0x00}, {-inf, 0, 0xFF}, {-inf, 1, 0x00},
-        {3e7f, 0, 0xFF}, {3e7f, 1, 0x00}, {-3e7f, 0, 0xFF}, {-3e7f, 1, 0x00},
-        {21474838.0f, 0, 0xFF}, {21474838.0f, 1, 0x00},
+        {nan, 0, 0xFF},
+        {nan, 1, 0x00},
+        {inf, 0, 0xFF},
+        {inf, 1, 0x00},
+        {-inf, 0, 0xFF},
+        {-inf, 1, 0x00},
+        {3e7f, 0, 0xFF},
+        {3e7f, 1, 0x00},
+        {-3e7f, 0, 0xFF},
+        {-3e7f, 1, 0x00},
+        {21474838.0f, 0, 0xFF},
+        {21474838.0f, 1, 0x00},
         // In range: 2147483600 and 2e9 lie far above the phases, 100 minus them far below.
-        {21474836.0f, 0, 0x00}, {21474836.0f, 1, 0x00}, {2e7f, 0, 0x00}, {2e7f, 1, 0x00},
-        {-2e7f, 0, 0xFF}, {-2e7f, 1, 0xFF},
+        {21474836.0f, 0, 0x00},
+        {21474836.0f, 1, 0x00},
+        {2e7f, 0, 0x00},
+        {2e7f, 1, 0x00},
+        {-2e7f, 0, 0xFF},
+        {-2e7f, 1, 0xFF},
     };
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> mask = Render({40, 30, c.progress, 0.3f, 0.6f, c.options});

@@ -38,9 +38,9 @@ TEST_P(RegressionTest, TransformWithTheOutlineInTheFirstColumn) {
         for (int byte = 0; byte < frames.rowStride; ++byte) {
             const std::size_t at = std::size_t(row) * frames.rowStride + byte;
             const bool inRegion = row < 3 && byte >= 3 && byte < 15;
-            const std::uint8_t expected =
-                inRegion ? MixByWeight(frames.outgoing[at], frames.incoming[at], weights[row * 4 + (byte - 3) / 3])
-                         : before[at];
+            const std::uint8_t expected = inRegion ? MixByWeight(frames.outgoing[at], frames.incoming[at],
+                                                                 weights[row * 4 + (byte - 3) / 3])
+                                                   : before[at];
             EXPECT_EQ(frames.destination[at], expected) << row << "," << byte;
         }
     }

@@ -24,8 +24,7 @@ constexpr std::size_t kHostRecordBytes = 300;
 // Calls function(a, b, c) with the stack pointer at `misalignment` modulo 16
 // at the call, as a host built without 16-byte stack alignment may.
 __attribute__((noinline)) std::int32_t CallWithStackMisaligned(void* function, std::uint32_t misalignment,
-                                                                std::uint32_t a, std::uint32_t b,
-                                                                std::uint32_t c) {
+                                                               std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     // [0] padding below the 16-byte boundary, [1..3] arguments, [4] target.
     const std::uint32_t padding = (16 - (misalignment + 12) % 16) % 16;
     volatile std::uint32_t block[5] = {padding, a, b, c, reinterpret_cast<std::uint32_t>(function)};
@@ -80,9 +79,13 @@ TEST_F(ModuleLoad, DescriptorHoldsTheResourceTextsAndValuesAndNothingElse) {
     std::vector<unsigned char> record(kHostRecordBytes, kMarker);
     ASSERT_EQ(getEffInfo(reinterpret_cast<EffInfo*>(record.data())), 1);
 
-    struct Text { unsigned id; std::size_t offset; int capacity; };
-    for (const Text text : {Text{kGroupNameStringId, 0, 25}, Text{kEffectNameStringId, 45, 20},
-                            Text{kDescriptionStringId, 65, 129}}) {
+    struct Text {
+        unsigned id;
+        std::size_t offset;
+        int capacity;
+    };
+    for (const Text text :
+         {Text{kGroupNameStringId, 0, 25}, Text{kEffectNameStringId, 45, 20}, Text{kDescriptionStringId, 65, 129}}) {
         const std::string expected = ResourceText(text.id, text.capacity);
         EXPECT_FALSE(expected.empty()) << "zebrc.dll lacks string " << text.id;
         const char* field = reinterpret_cast<const char*>(record.data() + text.offset);
@@ -90,24 +93,27 @@ TEST_F(ModuleLoad, DescriptorHoldsTheResourceTextsAndValuesAndNothingElse) {
         EXPECT_EQ(field[expected.size()], '\0') << "string " << text.id;
     }
 
-    struct Value { std::size_t offset; std::int32_t value; };
+    struct Value {
+        std::size_t offset;
+        std::int32_t value;
+    };
     for (const Value value : {Value{196, 0}, Value{200, 0}, Value{204, 0}, Value{208, 0}, Value{212, 0xF3},
                               Value{216, 0}, Value{220, 1}, Value{248, 0}, Value{264, 0x28}}) {
         EXPECT_EQ(ValueAt(record, value.offset), value.value) << "offset " << value.offset;
     }
 
-    struct Range { std::size_t begin, end; };
-    for (const Range untouched : {Range{25, 45}, Range{194, 196}, Range{224, 248}, Range{252, 264},
-                                  Range{268, kHostRecordBytes}}) {
+    struct Range {
+        std::size_t begin, end;
+    };
+    for (const Range untouched :
+         {Range{25, 45}, Range{194, 196}, Range{224, 248}, Range{252, 264}, Range{268, kHostRecordBytes}}) {
         for (std::size_t offset = untouched.begin; offset < untouched.end; ++offset) {
             EXPECT_EQ(record[offset], kMarker) << "byte " << offset;
         }
     }
 }
 
-TEST_F(ModuleLoad, DescriptorWithNullRecordReturnsOne) {
-    EXPECT_EQ(getEffInfo(nullptr), 1);
-}
+TEST_F(ModuleLoad, DescriptorWithNullRecordReturnsOne) { EXPECT_EQ(getEffInfo(nullptr), 1); }
 
 // ---- Frames --------------------------------------------------------------
 

@@ -47,9 +47,9 @@ bool SettleSize(const HostOptions& options, JoinPlan* plan, std::string* error) 
         plan->height = chosen->height;
     }
     if (plan->width > kMaxFrameSide || plan->height > kMaxFrameSide) {
-        *error = "the clips' size " + std::to_string(plan->width) + "x" +
-                 std::to_string(plan->height) + " is larger than " + std::to_string(kMaxFrameSide) +
-                 "x" + std::to_string(kMaxFrameSide) + "; give a smaller --size";
+        *error = "the clips' size " + std::to_string(plan->width) + "x" + std::to_string(plan->height) +
+                 " is larger than " + std::to_string(kMaxFrameSide) + "x" + std::to_string(kMaxFrameSide) +
+                 "; give a smaller --size";
         return false;
     }
     return true;
@@ -95,37 +95,33 @@ bool SettleTransitions(const HostOptions& options, JoinPlan* plan, std::string* 
             if (count > 2) *error = transition.title + ": " + *error;
             return false;
         }
-        const std::string length = "the " + SecondsText(transition.frameCount / plan->fps) +
-                                   " transition (" + std::to_string(transition.frameCount) +
-                                   " frames)" + (count > 2 ? ", " + transition.title : "");
+        const std::string length = "the " + SecondsText(transition.frameCount / plan->fps) + " transition (" +
+                                   std::to_string(transition.frameCount) + " frames)" +
+                                   (count > 2 ? ", " + transition.title : "");
         const ClipSource& outgoing = plan->clips[index];
         const ClipSource& incoming = plan->clips[index + 1];
         if (plan->clipFrames[index + 1] < transition.frameCount) {
-            *error = incoming.title + " " + incoming.name + " lasts " +
-                     SecondsText(ClipSeconds(*plan, index + 1)) + ", shorter than " + length;
+            *error = incoming.title + " " + incoming.name + " lasts " + SecondsText(ClipSeconds(*plan, index + 1)) +
+                     ", shorter than " + length;
             return false;
         }
         const int frames = plan->clipFrames[index];
-        transition.outgoingStartFrame =
-            own.outgoingStart ? static_cast<int>(std::lround(*own.outgoingStart * plan->fps))
-                              : frames - transition.frameCount;
-        if (transition.outgoingStartFrame < 0 ||
-            transition.outgoingStartFrame + transition.frameCount > frames) {
-            *error = outgoing.title + " " + outgoing.name + " lasts " +
-                     SecondsText(ClipSeconds(*plan, index)) +
-                     (own.outgoingStart ? ", too short for " + length + " from --outgoing-start " +
-                                              SecondsText(*own.outgoingStart)
-                                        : ", shorter than " + length);
+        transition.outgoingStartFrame = own.outgoingStart
+                                            ? static_cast<int>(std::lround(*own.outgoingStart * plan->fps))
+                                            : frames - transition.frameCount;
+        if (transition.outgoingStartFrame < 0 || transition.outgoingStartFrame + transition.frameCount > frames) {
+            *error = outgoing.title + " " + outgoing.name + " lasts " + SecondsText(ClipSeconds(*plan, index)) +
+                     (own.outgoingStart
+                          ? ", too short for " + length + " from --outgoing-start " + SecondsText(*own.outgoingStart)
+                          : ", shorter than " + length);
             return false;
         }
         const int incomingEnd = index == 0 ? 0 : plan->transitions[index - 1].frameCount;
         if (transition.outgoingStartFrame < incomingEnd) {
-            *error = outgoing.title + " " + outgoing.name + " lasts " +
-                     SecondsText(ClipSeconds(*plan, index)) + ": " + transition.title +
-                     " would start at " + SecondsText(transition.outgoingStartFrame / plan->fps) +
+            *error = outgoing.title + " " + outgoing.name + " lasts " + SecondsText(ClipSeconds(*plan, index)) + ": " +
+                     transition.title + " would start at " + SecondsText(transition.outgoingStartFrame / plan->fps) +
                      ", before " + plan->transitions[index - 1].title + " ends at " +
-                     SecondsText(incomingEnd / plan->fps) + "; give shorter transitions or a " +
-                     "longer clip";
+                     SecondsText(incomingEnd / plan->fps) + "; give shorter transitions or a " + "longer clip";
             return false;
         }
     }
@@ -140,17 +136,14 @@ bool PlanJoin(const HostOptions& options, JoinPlan* plan, std::string* error) {
     plan->fit = options.fit;
     plan->smart = options.smart;
     for (const ClipSource& clip : plan->clips) {
-        plan->clipFrames.push_back(
-            clip.kind == ClipKind::Video
-                ? FramesAtRate(clip.video.seconds, plan->fps)
-                : static_cast<int>(std::lround(options.stillSeconds * plan->fps)));
+        plan->clipFrames.push_back(clip.kind == ClipKind::Video
+                                       ? FramesAtRate(clip.video.seconds, plan->fps)
+                                       : static_cast<int>(std::lround(options.stillSeconds * plan->fps)));
     }
     return SettleTransitions(options, plan, error);
 }
 
-int ClipFirstFrame(const JoinPlan& plan, int clip) {
-    return clip == 0 ? 0 : plan.transitions[clip - 1].frameCount;
-}
+int ClipFirstFrame(const JoinPlan& plan, int clip) { return clip == 0 ? 0 : plan.transitions[clip - 1].frameCount; }
 
 int ClipEndFrame(const JoinPlan& plan, int clip) {
     if (clip + 1 == static_cast<int>(plan.clips.size())) return plan.clipFrames[clip];
@@ -173,7 +166,13 @@ int JoinFrameCount(const JoinPlan& plan) {
 }
 
 VideoFrameFormat JoinFrameFormat(const JoinPlan& plan, const ClipSource& clip) {
-    return {clip.width,   clip.height, plan.width,           plan.height,
-            plan.rateText, plan.fit,    clip.video.colourMatrix, clip.video.colourRange,
+    return {clip.width,
+            clip.height,
+            plan.width,
+            plan.height,
+            plan.rateText,
+            plan.fit,
+            clip.video.colourMatrix,
+            clip.video.colourRange,
             clip.video};
 }

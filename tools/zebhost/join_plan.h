@@ -16,12 +16,12 @@ struct JoinTransition {
     int frameCount = 0;
     int outgoingStartFrame = 0;  // in its outgoing clip's frames
     TransitionRecord record;
-    std::string title;           // "the transition", "transition 2 (b.mp4 to c.mp4)"
+    std::string title;  // "the transition", "transition 2 (b.mp4 to c.mp4)"
 };
 
 struct JoinPlan {
     std::vector<ClipSource> clips;
-    std::vector<int> clipFrames;  // at the rate; a still's are those it is held for
+    std::vector<int> clipFrames;              // at the rate; a still's are those it is held for
     std::vector<JoinTransition> transitions;  // transitions[k] is between clips k and k+1
     int width = 0;
     int height = 0;

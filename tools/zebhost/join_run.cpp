@@ -24,9 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Where the time goes: waiting for the decoders' frames, the module call,
 // turning pictures into the host's frames and back, waiting for the encoder
@@ -58,8 +56,8 @@ struct JoinState {
 bool OpenReader(const JoinPlan& plan, int clip, JoinState* state, std::string* error) {
     const ClipSource& source = plan.clips[clip];
     if (source.kind != ClipKind::Video) return true;
-    return OpenVideoDecoder(source.ffmpeg, source.name, 0, JoinFrameFormat(plan, source),
-                            &state->readers[clip].video, error);
+    return OpenVideoDecoder(source.ffmpeg, source.name, 0, JoinFrameFormat(plan, source), &state->readers[clip].video,
+                            error);
 }
 
 // Frees a reader's pictures too: only two clips are open at a time. Damage
@@ -95,11 +93,9 @@ bool ReadFrame(const JoinPlan& plan, int clip, JoinState* state, std::string* er
     bool read = ReadVideoFrame(&reader.video, &reader.picture);
     state->times.decoding += SecondsSince(start);
     if (!read) {
-        *error = source.title + " " + source.name + " gave " +
-                 std::to_string(reader.video.framesRead) + " frames where the join needs " +
-                 std::to_string(ClipEndFrame(plan, clip)) +
-                 ": it ends early or ffmpeg cannot decode the rest; " +
-                 DecoderStopReason(&reader.video);
+        *error = source.title + " " + source.name + " gave " + std::to_string(reader.video.framesRead) +
+                 " frames where the join needs " + std::to_string(ClipEndFrame(plan, clip)) +
+                 ": it ends early or ffmpeg cannot decode the rest; " + DecoderStopReason(&reader.video);
     }
     return read;
 }
@@ -108,13 +104,11 @@ bool ReadFrame(const JoinPlan& plan, int clip, JoinState* state, std::string* er
 bool Interrupted(const std::string& out, std::string* error) {
     int signal = StopSignalReceived();
     if (signal == 0) return false;
-    *error = std::string("interrupted by ") + StopSignalName(signal) +
-             ": nothing written to " + out;
+    *error = std::string("interrupted by ") + StopSignalName(signal) + ": nothing written to " + out;
     return true;
 }
 
-bool WriteFrame(const Picture& picture, const std::string& out, JoinState* state,
-                std::string* error) {
+bool WriteFrame(const Picture& picture, const std::string& out, JoinState* state, std::string* error) {
     if (Interrupted(out, error)) return false;
     Clock::time_point start = Clock::now();
     bool written = WriteVideoFrame(&state->encoder, picture);
@@ -127,8 +121,8 @@ bool WriteFrame(const Picture& picture, const std::string& out, JoinState* state
     return true;
 }
 
-bool TransitionFrame(const JoinPlan& plan, const EffectModule& module, int transition, int index,
-                     JoinState* state, std::string* error) {
+bool TransitionFrame(const JoinPlan& plan, const EffectModule& module, int transition, int index, JoinState* state,
+                     std::string* error) {
     const JoinTransition& step = plan.transitions[transition];
     JoinReader& outgoing = state->readers[transition];
     JoinReader& incoming = state->readers[transition + 1];
@@ -136,9 +130,9 @@ bool TransitionFrame(const JoinPlan& plan, const EffectModule& module, int trans
     PictureToDib(outgoing.picture, &outgoing.frame);
     PictureToDib(incoming.picture, &incoming.frame);
     Clock::time_point call = Clock::now();
-    if (!RenderTransitionFrame(module, step.record, FrameProgress(index, step.frameCount),
-                               outgoing.frame, incoming.frame, &state->destination,
-                               "transition frame " + std::to_string(index), error)) {
+    if (!RenderTransitionFrame(module, step.record, FrameProgress(index, step.frameCount), outgoing.frame,
+                               incoming.frame, &state->destination, "transition frame " + std::to_string(index),
+                               error)) {
         if (plan.clips.size() > 2) *error = step.title + ": " + *error;
         return false;
     }
@@ -175,8 +169,8 @@ EncoderSettings JoinEncoderSettings(const JoinPlan& plan, const std::string& out
 
 namespace {
 
-bool JoinFrames(const JoinPlan& plan, const EffectModule& module, const std::string& out,
-                const std::string& temporary, JoinState* state, std::string* error) {
+bool JoinFrames(const JoinPlan& plan, const EffectModule& module, const std::string& out, const std::string& temporary,
+                JoinState* state, std::string* error) {
     const int clips = static_cast<int>(plan.clips.size());
     state->readers.resize(clips);
     if (!OpenReader(plan, 0, state, error) ||
@@ -192,8 +186,7 @@ bool JoinFrames(const JoinPlan& plan, const EffectModule& module, const std::str
         const bool last = clip + 1 == clips;
         const int ownEnd = last ? plan.clipFrames[clip] : plan.transitions[clip].outgoingStartFrame;
         for (int index = ClipFirstFrame(plan, clip); index < ownEnd; ++index) {
-            if (!ReadFrame(plan, clip, state, error) ||
-                !WriteFrame(state->readers[clip].picture, out, state, error)) {
+            if (!ReadFrame(plan, clip, state, error) || !WriteFrame(state->readers[clip].picture, out, state, error)) {
                 return false;
             }
         }
@@ -225,15 +218,15 @@ std::string JoinParts(const JoinPlan& plan) {
                std::to_string(transition.frameCount) + " of the transition, " +
                std::to_string(plan.clipFrames[1] - transition.frameCount) + " of the incoming clip";
     }
-    return std::to_string(plan.clips.size()) + " clips, " + std::to_string(plan.transitions.size()) +
-           " transitions";
+    return std::to_string(plan.clips.size()) + " clips, " + std::to_string(plan.transitions.size()) + " transitions";
 }
 
 void PrintJoinTiming(const JoinTimes& times, double total) {
-    std::printf("timing: waiting for decoded frames %.2f s, module %.2f s, frame conversion "
-                "%.2f s, waiting for the encoder %.2f s (the rest of %.2f s: ffmpeg's start "
-                "and finish)\n",
-                times.decoding, times.module, times.conversion, times.encoding, total);
+    std::printf(
+        "timing: waiting for decoded frames %.2f s, module %.2f s, frame conversion "
+        "%.2f s, waiting for the encoder %.2f s (the rest of %.2f s: ffmpeg's start "
+        "and finish)\n",
+        times.decoding, times.module, times.conversion, times.encoding, total);
 }
 
 }  // namespace
@@ -275,8 +268,7 @@ bool CheckJoinOutput(const std::string& path, const JoinPlan& plan, std::string*
 
 bool JoinAvailable(std::string*) { return true; }
 
-bool RunJoin(const HostOptions& options, const JoinPlan& plan, const EffectModule& module,
-             std::string* error) {
+bool RunJoin(const HostOptions& options, const JoinPlan& plan, const EffectModule& module, std::string* error) {
     Clock::time_point start = Clock::now();
     const std::string& out = options.outputFile;
     const std::string temporary = TemporaryName(out);
@@ -300,9 +292,8 @@ bool RunJoin(const HostOptions& options, const JoinPlan& plan, const EffectModul
     std::fflush(stdout);
     CatchStopSignals();
     bool ok = copying ? RunSmartJoin(plan, smart, module, out, temporary, &state.written, error)
-                      : CatchOutOfMemory(plan.width, plan.height, error, [&] {
-                            return JoinFrames(plan, module, out, temporary, &state, error);
-                        });
+                      : CatchOutOfMemory(plan.width, plan.height, error,
+                                         [&] { return JoinFrames(plan, module, out, temporary, &state, error); });
     EndProgressBar(&state.bar);
     for (int clip = 0; clip < static_cast<int>(state.readers.size()); ++clip) CloseReader(plan, clip, &state);
     // A signal seen late (or one that stopped ffmpeg first) still wins over
@@ -324,19 +315,17 @@ bool RunJoin(const HostOptions& options, const JoinPlan& plan, const EffectModul
         std::fprintf(stderr, "zebhost: warning: %s\n", warning.c_str());
     }
     double seconds = SecondsSince(start);
-    std::printf("joined %d frames of %dx%d at %s frames/s (%s) in %.2f s into %s\n", state.written,
-                plan.width, plan.height, plan.rateText.c_str(), JoinParts(plan).c_str(), seconds,
-                out.c_str());
+    std::printf("joined %d frames of %dx%d at %s frames/s (%s) in %.2f s into %s\n", state.written, plan.width,
+                plan.height, plan.rateText.c_str(), JoinParts(plan).c_str(), seconds, out.c_str());
     if (copying) {
         int encoded = 0;
         for (const std::pair<int, int>& span : smart.spans) encoded += span.second - span.first;
-        std::printf("smart: copied %d of %d frames, encoded %d again in %zu %s around the "
-                    "transitions; %s\n",
-                    smart.copiedFrames, state.written, encoded, smart.spans.size(),
-                    smart.spans.size() == 1 ? "span" : "spans",
-                    smart.soundCopied
-                        ? "the sound copied outside the crossfades"
-                        : ("the sound encoded whole, in parallel: " + smart.soundReason).c_str());
+        std::printf(
+            "smart: copied %d of %d frames, encoded %d again in %zu %s around the "
+            "transitions; %s\n",
+            smart.copiedFrames, state.written, encoded, smart.spans.size(), smart.spans.size() == 1 ? "span" : "spans",
+            smart.soundCopied ? "the sound copied outside the crossfades"
+                              : ("the sound encoded whole, in parallel: " + smart.soundReason).c_str());
         const std::string exceptions = SmartExceptions(plan, smart);
         if (!exceptions.empty()) std::printf("smart: encoded in full: %s\n", exceptions.c_str());
     } else if (plan.smart != SmartMode::Off) {

@@ -23,5 +23,4 @@ EncoderSettings JoinEncoderSettings(const JoinPlan& plan, const std::string& out
 
 // Writes the video under a temporary name and renames it into place at the
 // end; on an error, Ctrl-C or SIGTERM nothing is left behind.
-bool RunJoin(const HostOptions& options, const JoinPlan& plan, const EffectModule& module,
-             std::string* error);
+bool RunJoin(const HostOptions& options, const JoinPlan& plan, const EffectModule& module, std::string* error);

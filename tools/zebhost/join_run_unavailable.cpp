@@ -2,8 +2,9 @@
 #include "tools/zebhost/join_run.h"
 
 namespace {
-const char* const kWhy = "join reads and writes video files through ffmpeg, which the Windows "
-                         "zebhost does not use: run the native build";
+const char* const kWhy =
+    "join reads and writes video files through ffmpeg, which the Windows "
+    "zebhost does not use: run the native build";
 }
 
 bool JoinAvailable(std::string* reason) {

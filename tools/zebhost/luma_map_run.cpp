@@ -21,9 +21,10 @@ void PrintCost(LumaHost host, const HostError& cost) {
             std::printf("every frame is the mask at %s's progress, at every length up to %d frames\n",
                         LumaHostName(host), kCheckedLengths);
         } else {
-            std::printf("every frame is the mask at %s's progress up to %d frames; at %d one ring is "
-                        "a frame off\n",
-                        LumaHostName(host), cost.firstWrongLength - 1, cost.firstWrongLength);
+            std::printf(
+                "every frame is the mask at %s's progress up to %d frames; at %d one ring is "
+                "a frame off\n",
+                LumaHostName(host), cost.firstWrongLength - 1, cost.firstWrongLength);
         }
     }
     std::printf("progress values with a ring off, in 8 or 16 bits: %.4f %%\n", 100.0 * cost.wrongProgressShare);
@@ -45,8 +46,7 @@ bool RunLumaMap(const HostOptions& options, std::string* error) {
         pixels[k] = codes.code[levels[k]];
     }
     OutputFiles outputs;
-    const std::vector<std::uint8_t> bytes =
-        EncodeLumaMap(options.lumaHost, request.width, request.height, pixels);
+    const std::vector<std::uint8_t> bytes = EncodeLumaMap(options.lumaHost, request.width, request.height, pixels);
     if (bytes.empty()) {
         *error = "cannot encode the map for " + options.outputFile;
         return false;

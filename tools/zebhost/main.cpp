@@ -35,8 +35,7 @@ void PrintDescriptor(const EffectModule& module) {
     std::printf("module: %s\n", module.origin.c_str());
     std::printf("effect: %s\n", DescriptorText(info.effectName, sizeof info.effectName).c_str());
     std::printf("group: %s\n", DescriptorText(info.groupName, sizeof info.groupName).c_str());
-    std::printf("description: %s\n",
-                DescriptorText(info.description, sizeof info.description).c_str());
+    std::printf("description: %s\n", DescriptorText(info.description, sizeof info.description).c_str());
 }
 
 // "outgoing: ..." and "incoming: ..." for two clips, "clip 3: ..." for more.
@@ -84,8 +83,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    bool ok = options.join ? RunJoin(options, joinPlan, module, &error)
-                           : RunTransition(options, plan, module, &error);
+    bool ok = options.join ? RunJoin(options, joinPlan, module, &error) : RunTransition(options, plan, module, &error);
     UnloadEffectModule(&module);
     if (ok) return 0;
     Fail(error);

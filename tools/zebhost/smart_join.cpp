@@ -37,9 +37,9 @@ struct SpanSource {
     bool yuv = false;
     PacketDecoder packets;
     VideoDecoder video;
-    Picture picture;      // the current frame in RGB
+    Picture picture;  // the current frame in RGB
     bool pictureReady = false;
-    int next = 0;         // the clip's frame the next read gives
+    int next = 0;  // the clip's frame the next read gives
 };
 
 // What the spans encoded side by side share: the progress bar, and the
@@ -80,8 +80,8 @@ bool OpenSource(const JoinPlan& plan, const SmartPlan& smart, int clip, int from
     }
     if (clipSource.kind != ClipKind::Video) return true;
     source.next = 0;
-    return OpenVideoDecoder(clipSource.ffmpeg, clipSource.name, 0, JoinFrameFormat(plan, clipSource),
-                            &source.video, error);
+    return OpenVideoDecoder(clipSource.ffmpeg, clipSource.name, 0, JoinFrameFormat(plan, clipSource), &source.video,
+                            error);
 }
 
 void CloseSource(SpanSource* source) {
@@ -111,8 +111,8 @@ bool ReadSourceFrame(const JoinPlan& plan, int clip, int frame, SpanState* state
             std::string reason;
             read = DecodeNextFrame(&source.packets, &shown, &reason);
             if (read && shown != source.next) {
-                *error = ClipName(clipSource) + ": decoded frame " + std::to_string(shown) +
-                         " where frame " + std::to_string(source.next) + " was due";
+                *error = ClipName(clipSource) + ": decoded frame " + std::to_string(shown) + " where frame " +
+                         std::to_string(source.next) + " was due";
                 return false;
             }
         } else {
@@ -120,8 +120,8 @@ bool ReadSourceFrame(const JoinPlan& plan, int clip, int frame, SpanState* state
             source.pictureReady = read;
         }
         if (!read) {
-            *error = ClipName(clipSource) + " gave " + std::to_string(source.next) +
-                     " frames where the join needs " + std::to_string(frame + 1);
+            *error = ClipName(clipSource) + " gave " + std::to_string(source.next) + " frames where the join needs " +
+                     std::to_string(frame + 1);
             return false;
         }
         ++source.next;
@@ -139,8 +139,7 @@ const Picture& SourcePicture(const SmartPlan& smart, int clip, SpanState* state)
     SpanSource& source = state->sources[clip];
     if (source.yuv && !source.pictureReady) {
         const PacketIndex& index = smart.clips[clip].index;
-        YuvToPicture(*source.packets.frame, {index.colourSpace, index.colourRange}, &state->converter,
-                     &source.picture);
+        YuvToPicture(*source.packets.frame, {index.colourSpace, index.colourRange}, &state->converter, &source.picture);
         source.pictureReady = true;
     }
     return source.picture;
@@ -154,16 +153,16 @@ bool EncodePicture(const SmartPlan& smart, const Picture& picture, SpanState* st
     return EncodeSpanFrame(&state->encoder, state->scratch, error);
 }
 
-bool EncodeClipFrame(const JoinPlan& plan, const SmartPlan& smart, int clip, int frame,
-                     SpanState* state, std::string* error) {
+bool EncodeClipFrame(const JoinPlan& plan, const SmartPlan& smart, int clip, int frame, SpanState* state,
+                     std::string* error) {
     if (!ReadSourceFrame(plan, clip, frame, state, error)) return false;
     SpanSource& source = state->sources[clip];
     if (source.yuv) return EncodeSpanFrame(&state->encoder, source.packets.frame, error);
     return EncodePicture(smart, source.picture, state, error);
 }
 
-bool EncodeTransitionFrame(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module,
-                           int transition, int index, SpanState* state, std::string* error) {
+bool EncodeTransitionFrame(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module, int transition,
+                           int index, SpanState* state, std::string* error) {
     const JoinTransition& step = plan.transitions[transition];
     if (!ReadSourceFrame(plan, transition, step.outgoingStartFrame + index, state, error) ||
         !ReadSourceFrame(plan, transition + 1, index, state, error)) {
@@ -174,8 +173,8 @@ bool EncodeTransitionFrame(const JoinPlan& plan, const SmartPlan& smart, const E
     bool rendered = false;
     {
         std::lock_guard<std::mutex> hold(state->shared->lock);
-        rendered = RenderTransitionFrame(module, step.record, FrameProgress(index, step.frameCount),
-                                         state->outgoing, state->incoming, &state->destination,
+        rendered = RenderTransitionFrame(module, step.record, FrameProgress(index, step.frameCount), state->outgoing,
+                                         state->incoming, &state->destination,
                                          "transition frame " + std::to_string(index), error);
     }
     if (!rendered) {
@@ -210,11 +209,9 @@ void Locate(const JoinPlan& plan, int at, int* clip, bool* inTransition, int* in
 // Frames [first, end) of the join through the encoder. Each clip the span
 // reaches is opened at the frame it is first needed from: a cut for the
 // first one, the start for the others.
-bool EncodeSpan(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module,
-                std::pair<int, int> span, const std::string& out, SpanState* state,
-                std::string* error) {
-    if (!OpenSpanEncoder(smart.clips[smart.reference].index, span.second - span.first,
-                         &state->encoder, error)) {
+bool EncodeSpan(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module, std::pair<int, int> span,
+                const std::string& out, SpanState* state, std::string* error) {
+    if (!OpenSpanEncoder(smart.clips[smart.reference].index, span.second - span.first, &state->encoder, error)) {
         return false;
     }
     std::vector<bool> opened(plan.clips.size(), false);
@@ -243,13 +240,13 @@ bool EncodeSpan(const JoinPlan& plan, const SmartPlan& smart, const EffectModule
     return FinishSpanEncoder(&state->encoder, error);
 }
 
-bool CopyClip(const JoinPlan& plan, const SmartPlan& smart, int clip, PacketWriter* writer,
-              const std::string& out, std::string* error) {
+bool CopyClip(const JoinPlan& plan, const SmartPlan& smart, int clip, PacketWriter* writer, const std::string& out,
+              std::string* error) {
     const SmartClip& entry = smart.clips[clip];
     std::string stopped;
-    const bool ok = CopyClipPackets(writer, entry.index, entry.from, entry.to,
-                                    JoinFrameOf(plan, clip, entry.from),
-                                    [&] { return Interrupted(out, &stopped); }, error);
+    const bool ok = CopyClipPackets(
+        writer, entry.index, entry.from, entry.to, JoinFrameOf(plan, clip, entry.from),
+        [&] { return Interrupted(out, &stopped); }, error);
     if (!stopped.empty()) *error = stopped;
     return ok;
 }
@@ -286,8 +283,8 @@ void CloseSpanState(SpanState* span) {
 
 // The spans, two side by side: each encoder and decoder uses every core,
 // but not all the time, and two keep the memory below ffmpeg's own chain.
-bool EncodeSpans(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module,
-                 const std::string& out, SmartState* state, std::string* error) {
+bool EncodeSpans(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module, const std::string& out,
+                 SmartState* state, std::string* error) {
     constexpr std::size_t kSideBySide = 2;
     const std::size_t count = smart.spans.size();
     state->encoded.assign(count, SpanEncoder{});
@@ -346,9 +343,8 @@ bool MakeSoundFile(SmartState* state, std::string* error) {
     return true;
 }
 
-bool SmartFrames(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module,
-                 const std::string& out, const std::string& temporary, SmartState* state,
-                 std::string* error) {
+bool SmartFrames(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module, const std::string& out,
+                 const std::string& temporary, SmartState* state, std::string* error) {
     const std::string container = ContainerForOutput(out);
     // The sound, whole, while the spans are encoded.
     if (HasSound(plan) && !smart.soundCopied) {
@@ -365,16 +361,15 @@ bool SmartFrames(const JoinPlan& plan, const SmartPlan& smart, const EffectModul
     StartProgressBar(&state->shared.bar, spanFrames);
     if (!EncodeSpans(plan, smart, module, out, state, error)) return false;
     EndProgressBar(&state->shared.bar);
-    if (HasSound(plan) && !smart.soundCopied &&
-        !FinishVideoEncoder(&state->sound, out + "'s sound", error)) {
+    if (HasSound(plan) && !smart.soundCopied && !FinishVideoEncoder(&state->sound, out + "'s sound", error)) {
         return false;
     }
     if (smart.soundCopied && !MakeSoundFile(state, error)) return false;
     if (smart.soundCopied && !SpliceSound(SoundParts(plan), state->soundPath, error)) return false;
 
     // The pieces in order: copies and spans.
-    if (!OpenPacketWriter(temporary, container, smart.clips[smart.reference].index, smart.delay,
-                          state->soundPath, &state->writer, error)) {
+    if (!OpenPacketWriter(temporary, container, smart.clips[smart.reference].index, smart.delay, state->soundPath,
+                          &state->writer, error)) {
         return false;
     }
     std::size_t span = 0;
@@ -398,16 +393,14 @@ bool SmartFrames(const JoinPlan& plan, const SmartPlan& smart, const EffectModul
 
 }  // namespace
 
-bool RunSmartJoin(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module,
-                  const std::string& out, const std::string& temporary, int* frames,
-                  std::string* error) {
+bool RunSmartJoin(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module, const std::string& out,
+                  const std::string& temporary, int* frames, std::string* error) {
     SmartState state;
     bool ok = false;
     try {
         ok = SmartFrames(plan, smart, module, out, temporary, &state, error);
     } catch (const std::bad_alloc&) {
-        *error = "out of memory for frames of " + std::to_string(plan.width) + "x" +
-                 std::to_string(plan.height);
+        *error = "out of memory for frames of " + std::to_string(plan.width) + "x" + std::to_string(plan.height);
     }
     CleanUp(&state);
     *frames = JoinFrameCount(plan);

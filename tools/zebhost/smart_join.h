@@ -13,6 +13,5 @@
 #include "tools/zebhost/smart_plan.h"
 
 // Writes temporary; frames counts what the video holds.
-bool RunSmartJoin(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module,
-                  const std::string& out, const std::string& temporary, int* frames,
-                  std::string* error);
+bool RunSmartJoin(const JoinPlan& plan, const SmartPlan& smart, const EffectModule& module, const std::string& out,
+                  const std::string& temporary, int* frames, std::string* error);

@@ -20,13 +20,13 @@ struct SmartClip {
     bool sameStream = false;  // its packets can go into the joined stream
     bool copied = false;      // frames [from, to) of it are copied
     int from = 0, to = 0;
-    std::string reason;       // why it is not copied
+    std::string reason;  // why it is not copied
 };
 
 struct SmartPlan {
     std::vector<SmartClip> clips;
-    int reference = -1;       // the first clip copied: the stream takes its format
-    int delay = 0;            // the copied packets' largest decode lead, in frames
+    int reference = -1;                      // the first clip copied: the stream takes its format
+    int delay = 0;                           // the copied packets' largest decode lead, in frames
     std::vector<std::pair<int, int>> spans;  // encoded again: [first, end) frames of the join
     int copiedFrames = 0;
     // The sound: copied outside the crossfades, or encoded whole for this

@@ -5,9 +5,7 @@
 
 namespace {
 
-std::string SizeText(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
+std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 bool IsGenerated(const ClipSource& clip) {
     return clip.kind == ClipKind::GeneratedA || clip.kind == ClipKind::GeneratedB;
@@ -53,8 +51,8 @@ void SettleRate(const HostOptions& options, TransitionPlan* plan) {
 // Each video must hold the transition: the outgoing one from its start
 // frame on, the incoming one from its first frame.
 bool SettleVideoFrames(const HostOptions& options, TransitionPlan* plan, std::string* error) {
-    const std::string transition = "the " + SecondsText(plan->frameCount / plan->fps) +
-                                   " transition (" + std::to_string(plan->frameCount) + " frames)";
+    const std::string transition = "the " + SecondsText(plan->frameCount / plan->fps) + " transition (" +
+                                   std::to_string(plan->frameCount) + " frames)";
     const ClipSource& incoming = plan->incoming;
     if (incoming.kind == ClipKind::Video) {
         plan->incomingFrames = FramesAtRate(incoming.video.seconds, plan->fps);
@@ -67,16 +65,13 @@ bool SettleVideoFrames(const HostOptions& options, TransitionPlan* plan, std::st
     const ClipSource& outgoing = plan->outgoing;
     if (outgoing.kind != ClipKind::Video) return true;
     plan->outgoingFrames = FramesAtRate(outgoing.video.seconds, plan->fps);
-    plan->outgoingStartFrame = options.outgoingStart
-                                   ? static_cast<int>(std::lround(*options.outgoingStart * plan->fps))
-                                   : plan->outgoingFrames - plan->frameCount;
-    if (plan->outgoingStartFrame < 0 ||
-        plan->outgoingStartFrame + plan->frameCount > plan->outgoingFrames) {
+    plan->outgoingStartFrame = options.outgoingStart ? static_cast<int>(std::lround(*options.outgoingStart * plan->fps))
+                                                     : plan->outgoingFrames - plan->frameCount;
+    if (plan->outgoingStartFrame < 0 || plan->outgoingStartFrame + plan->frameCount > plan->outgoingFrames) {
         *error = "outgoing clip " + outgoing.name + " lasts " + SecondsText(outgoing.video.seconds) +
-                 (options.outgoingStart
-                      ? ", too short for " + transition + " from --outgoing-start " +
-                            SecondsText(*options.outgoingStart)
-                      : ", shorter than " + transition);
+                 (options.outgoingStart ? ", too short for " + transition + " from --outgoing-start " +
+                                              SecondsText(*options.outgoingStart)
+                                        : ", shorter than " + transition);
         return false;
     }
     return true;
@@ -96,8 +91,7 @@ bool CheckSequenceLengths(const TransitionPlan& plan, std::string* error) {
 
 // The command line gives the region as a person sees the picture; the
 // record counts rows from the bottom edge, the first row in memory.
-bool SettleRegion(const HostOptions& options, int width, int height, TransitionRecord* record,
-                  std::string* error) {
+bool SettleRegion(const HostOptions& options, int width, int height, TransitionRecord* record, std::string* error) {
     if (!options.region) {
         record->regionX = 0;
         record->regionY = 0;
@@ -108,8 +102,8 @@ bool SettleRegion(const HostOptions& options, int width, int height, TransitionR
     const PictureRegion& region = *options.region;
     if (region.x + region.width > width || region.y + region.height > height) {
         *error = "--region " + std::to_string(region.x) + "," + std::to_string(region.y) + "," +
-                 std::to_string(region.width) + "," + std::to_string(region.height) +
-                 " reaches past the " + SizeText(width, height) + " frame";
+                 std::to_string(region.width) + "," + std::to_string(region.height) + " reaches past the " +
+                 SizeText(width, height) + " frame";
         return false;
     }
     record->regionX = region.x;
@@ -121,11 +115,9 @@ bool SettleRegion(const HostOptions& options, int width, int height, TransitionR
 
 }  // namespace
 
-bool SettleRecord(const HostOptions& options, int width, int height, TransitionRecord* record,
-                  std::string* error) {
+bool SettleRecord(const HostOptions& options, int width, int height, TransitionRecord* record, std::string* error) {
     if (!SettleRegion(options, width, height, record, error)) return false;
-    record->options = (options.reverse ? kOptionReverse : 0u) |
-                      (static_cast<std::uint32_t>(options.edgeProfile) << 4);
+    record->options = (options.reverse ? kOptionReverse : 0u) | (static_cast<std::uint32_t>(options.edgeProfile) << 4);
     record->maskParam = options.softEdge;
     record->centerX = options.centreX;
     record->centerY = options.centreY;
@@ -139,17 +131,15 @@ std::string SecondsText(double seconds) {
 }
 
 bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::string* error) {
-    if (!OpenClip(options.outgoing, ClipRole::Outgoing, "outgoing clip", false, &plan->outgoing,
-                  error) ||
-        !OpenClip(options.incoming, ClipRole::Incoming, "incoming clip", false, &plan->incoming,
-                  error) ||
+    if (!OpenClip(options.outgoing, ClipRole::Outgoing, "outgoing clip", false, &plan->outgoing, error) ||
+        !OpenClip(options.incoming, ClipRole::Incoming, "incoming clip", false, &plan->incoming, error) ||
         !SettleSize(options, plan, error)) {
         return false;
     }
     SettleRate(options, plan);
     plan->fit = options.fit;
-    if (!TransitionFrameCount(options, plan->fps, &plan->frameCount, error) ||
-        !CheckSequenceLengths(*plan, error) || !SettleVideoFrames(options, plan, error) ||
+    if (!TransitionFrameCount(options, plan->fps, &plan->frameCount, error) || !CheckSequenceLengths(*plan, error) ||
+        !SettleVideoFrames(options, plan, error) ||
         !SettleRecord(options, plan->width, plan->height, &plan->record, error)) {
         return false;
     }
@@ -158,7 +148,13 @@ bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::strin
 }
 
 VideoFrameFormat ClipFrameFormat(const TransitionPlan& plan, const ClipSource& clip) {
-    return {clip.width,   clip.height, plan.width,           plan.height,
-            plan.rateText, plan.fit,    clip.video.colourMatrix, clip.video.colourRange,
+    return {clip.width,
+            clip.height,
+            plan.width,
+            plan.height,
+            plan.rateText,
+            plan.fit,
+            clip.video.colourMatrix,
+            clip.video.colourRange,
             clip.video};
 }

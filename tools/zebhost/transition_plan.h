@@ -34,8 +34,7 @@ bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::strin
 
 // The record's values from the options, the region checked against the
 // width x height frame.
-bool SettleRecord(const HostOptions& options, int width, int height, TransitionRecord* record,
-                  std::string* error);
+bool SettleRecord(const HostOptions& options, int width, int height, TransitionRecord* record, std::string* error);
 
 // "1.50 s".
 std::string SecondsText(double seconds);

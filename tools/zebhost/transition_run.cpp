@@ -17,9 +17,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Milliseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
+double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 std::string FrameName(const char* stem, int index) {
     char name[32];
@@ -34,8 +32,7 @@ struct Folders {
 Folders FolderNames(const std::string& out) {
     std::string base = out;
     while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
-    return {base, base + "/frames", base + "/masks", base + "/contact-sheet.png",
-            base + "/transition.mp4"};
+    return {base, base + "/frames", base + "/masks", base + "/contact-sheet.png", base + "/transition.mp4"};
 }
 
 // A clip as the run reads it: picture is kept from frame to frame to save
@@ -46,8 +43,7 @@ struct ClipReader {
     VideoDecoder video;
 };
 
-bool OpenClipReader(const ClipSource& clip, const TransitionPlan& plan, ClipReader* reader,
-                    std::string* error) {
+bool OpenClipReader(const ClipSource& clip, const TransitionPlan& plan, ClipReader* reader, std::string* error) {
     if (clip.kind != ClipKind::Video) return true;
     VideoFrameFormat format = ClipFrameFormat(plan, clip);
     for (const std::string& line : ClipConversions(format)) {
@@ -60,20 +56,19 @@ bool OpenClipReader(const ClipSource& clip, const TransitionPlan& plan, ClipRead
 void CloseClipReader(ClipReader* reader) { CloseVideoDecoder(&reader->video); }
 
 // A clip frame converted for the module; a still is converted only once.
-bool FetchClipFrame(const ClipSource& clip, const TransitionPlan& plan, int index,
-                    ClipReader* reader, std::string* error) {
+bool FetchClipFrame(const ClipSource& clip, const TransitionPlan& plan, int index, ClipReader* reader,
+                    std::string* error) {
     if (clip.kind == ClipKind::Still && !reader->frame.bits.empty()) return true;
     if (clip.kind == ClipKind::Video) {
         if (!ReadVideoFrame(&reader->video, &reader->picture)) {
-            *error = clip.title + " " + clip.name + " ended after " +
-                     std::to_string(reader->video.framesRead) + " frames of the transition";
+            *error = clip.title + " " + clip.name + " ended after " + std::to_string(reader->video.framesRead) +
+                     " frames of the transition";
             return false;
         }
         PictureToDib(reader->picture, &reader->frame);
         return true;
     }
-    if (!ReadClipFrame(clip, index, plan.frameCount, plan.width, plan.height, plan.fit,
-                       &reader->picture, error)) {
+    if (!ReadClipFrame(clip, index, plan.frameCount, plan.width, plan.height, plan.fit, &reader->picture, error)) {
         return false;
     }
     PictureToDib(reader->picture, &reader->frame);
@@ -97,9 +92,8 @@ struct RunState {
     ProgressBar bar;
 };
 
-bool RenderOneFrame(const HostOptions& options, const TransitionPlan& plan,
-                    const EffectModule& module, const Folders& folders, int index,
-                    RunState* state, std::string* error) {
+bool RenderOneFrame(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
+                    const Folders& folders, int index, RunState* state, std::string* error) {
     Clock::time_point frameStart = Clock::now();
     if (!FetchClipFrame(plan.outgoing, plan, index, &state->outgoing, error) ||
         !FetchClipFrame(plan.incoming, plan, index, &state->incoming, error)) {
@@ -107,11 +101,9 @@ bool RenderOneFrame(const HostOptions& options, const TransitionPlan& plan,
     }
     const float progress = FrameProgress(index, plan.frameCount);
     Clock::time_point callStart = Clock::now();
-    if (!RenderTransitionFrame(module, plan.record, progress, state->outgoing.frame,
-                               state->incoming.frame, &state->destination,
-                               "frame " + std::to_string(index) + " (progress " +
-                                   std::to_string(progress) + ")",
-                               error)) {
+    if (!RenderTransitionFrame(
+            module, plan.record, progress, state->outgoing.frame, state->incoming.frame, &state->destination,
+            "frame " + std::to_string(index) + " (progress " + std::to_string(progress) + ")", error)) {
         return false;
     }
     Clock::time_point callEnd = Clock::now();
@@ -119,22 +111,21 @@ bool RenderOneFrame(const HostOptions& options, const TransitionPlan& plan,
     if (plan.writeFiles) {
         Picture picture;
         DibToPicture(state->destination, &picture);
-        if (!WriteFileAtomically(&state->outputs, folders.frames + "/" + FrameName("frame", index),
-                                 EncodePng(picture), error)) {
+        if (!WriteFileAtomically(&state->outputs, folders.frames + "/" + FrameName("frame", index), EncodePng(picture),
+                                 error)) {
             return false;
         }
         AddToContactSheet(&state->sheet, index, progress, picture);
     }
     if (plan.writeFiles && options.masks) {
-        if (!RenderTransitionFrame(module, plan.record, progress, state->white, state->black,
-                                   &state->maskFrame, "the mask of frame " + std::to_string(index),
-                                   error)) {
+        if (!RenderTransitionFrame(module, plan.record, progress, state->white, state->black, &state->maskFrame,
+                                   "the mask of frame " + std::to_string(index), error)) {
             return false;
         }
         GreyPicture mask;
         DibToGrey(state->maskFrame, &mask);
-        if (!WriteFileAtomically(&state->outputs, folders.masks + "/" + FrameName("mask", index),
-                                 EncodePng(mask), error)) {
+        if (!WriteFileAtomically(&state->outputs, folders.masks + "/" + FrameName("mask", index), EncodePng(mask),
+                                 error)) {
             return false;
         }
     }
@@ -145,8 +136,7 @@ bool RenderOneFrame(const HostOptions& options, const TransitionPlan& plan,
 }
 
 // The MP4 is optional: when it cannot be made, say why and carry on.
-std::string MakeVideo(const TransitionPlan& plan,
-                      const Folders& folders, OutputFiles* outputs) {
+std::string MakeVideo(const TransitionPlan& plan, const Folders& folders, OutputFiles* outputs) {
     std::string ffmpeg;
     if (!FindOnPath("ffmpeg", &ffmpeg)) {
         std::printf("no MP4 preview: ffmpeg is not on PATH\n");
@@ -154,8 +144,7 @@ std::string MakeVideo(const TransitionPlan& plan,
     }
     std::string temporary = TemporaryName(folders.video);
     std::string error;
-    if (!EncodeVideo(ffmpeg, folders.frames + "/frame_%04d.png", plan.frameCount, plan.fps,
-                     temporary, &error) ||
+    if (!EncodeVideo(ffmpeg, folders.frames + "/frame_%04d.png", plan.frameCount, plan.fps, temporary, &error) ||
         !MoveIntoPlace(outputs, temporary, folders.video, &error)) {
         RemoveIfPresent(temporary);
         std::printf("%s\n", error.c_str());
@@ -167,16 +156,16 @@ std::string MakeVideo(const TransitionPlan& plan,
 void PrintTiming(const FrameTimes& total, int frameCount) {
     double module = total.moduleMilliseconds / frameCount;
     double frame = total.frameMilliseconds / frameCount;
-    std::printf("timing, mean of %d frames: module call %.3f ms/frame (%.1f frames/s), "
-                "whole frame %.3f ms/frame (%.1f frames/s)\n",
-                frameCount, module, module > 0 ? 1000.0 / module : 0.0, frame,
-                frame > 0 ? 1000.0 / frame : 0.0);
+    std::printf(
+        "timing, mean of %d frames: module call %.3f ms/frame (%.1f frames/s), "
+        "whole frame %.3f ms/frame (%.1f frames/s)\n",
+        frameCount, module, module > 0 ? 1000.0 / module : 0.0, frame, frame > 0 ? 1000.0 / frame : 0.0);
 }
 
 // The whole run; state holds what the caller cleans up when it fails or
 // throws.
-bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
-               RunState* state, std::string* error) {
+bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module, RunState* state,
+               std::string* error) {
     Clock::time_point runStart = Clock::now();
     Folders folders = FolderNames(options.outputFolder.value_or(kDefaultOutputFolder));
     if (options.masks) {
@@ -207,25 +196,20 @@ bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const Eff
 
     std::string video;
     if (plan.writeFiles) {
-        if (!WriteFileAtomically(&state->outputs, folders.contactSheet, EncodePng(state->sheet.sheet),
-                                 error)) {
+        if (!WriteFileAtomically(&state->outputs, folders.contactSheet, EncodePng(state->sheet.sheet), error)) {
             return false;
         }
         if (options.video) video = MakeVideo(plan, folders, &state->outputs);
     }
 
     double seconds = Milliseconds(Clock::now() - runStart) / 1000;
-    std::string written = plan.writeFiles
-                              ? " into " + folders.out + " (frames" +
-                                    (options.masks ? ", masks" : "") + ", contact sheet" +
-                                    (video.empty() ? "" : ", MP4") + ")"
-                              : ", no files written";
+    std::string written = plan.writeFiles ? " into " + folders.out + " (frames" + (options.masks ? ", masks" : "") +
+                                                ", contact sheet" + (video.empty() ? "" : ", MP4") + ")"
+                                          : ", no files written";
     Renderer ran = Renderer::Sse;
     const char* renderer = RendererOfModule(module, &ran) ? RendererName(ran) : "unknown";
-    std::printf("rendered %d frames of %dx%d, region %dx%d, renderer %s, in %.2f s%s\n",
-                plan.frameCount, plan.width, plan.height, plan.record.regionWidth,
-                plan.record.regionHeight, renderer, seconds,
-                written.c_str());
+    std::printf("rendered %d frames of %dx%d, region %dx%d, renderer %s, in %.2f s%s\n", plan.frameCount, plan.width,
+                plan.height, plan.record.regionWidth, plan.record.regionHeight, renderer, seconds, written.c_str());
     if (options.timing) PrintTiming(state->total, plan.frameCount);
     if (plan.writeFiles) std::printf("contact sheet: %s\n", folders.contactSheet.c_str());
     return true;
@@ -233,12 +217,11 @@ bool RunFrames(const HostOptions& options, const TransitionPlan& plan, const Eff
 
 }  // namespace
 
-bool RunTransition(const HostOptions& options, const TransitionPlan& plan,
-                   const EffectModule& module, std::string* error) {
+bool RunTransition(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
+                   std::string* error) {
     RunState state;
-    const bool ok = CatchOutOfMemory(plan.width, plan.height, error, [&] {
-        return RunFrames(options, plan, module, &state, error);
-    });
+    const bool ok = CatchOutOfMemory(plan.width, plan.height, error,
+                                     [&] { return RunFrames(options, plan, module, &state, error); });
     // Whether it failed or threw, the clean-up is here, once.
     if (!ok) {
         EndProgressBar(&state.bar);

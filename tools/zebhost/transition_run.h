@@ -11,5 +11,5 @@
 // Renders and writes the transition; prints the summary line, the contact
 // sheet's path and, on request, the timing. On failure everything written so
 // far is removed and error holds a one-line reason.
-bool RunTransition(const HostOptions& options, const TransitionPlan& plan,
-                   const EffectModule& module, std::string* error);
+bool RunTransition(const HostOptions& options, const TransitionPlan& plan, const EffectModule& module,
+                   std::string* error);

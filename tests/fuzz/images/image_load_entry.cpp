@@ -39,12 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RequireOneLineError(error, size);
         return 0;
     }
-    const std::string record = Describe(size, std::to_string(picture.width) + "x" +
-                                                  std::to_string(picture.height));
+    const std::string record = Describe(size, std::to_string(picture.width) + "x" + std::to_string(picture.height));
     REQUIRE_INVARIANT(picture.width > 0 && picture.height > 0, record);
-    REQUIRE_INVARIANT(picture.rgb.size() ==
-                          static_cast<std::size_t>(picture.width) * picture.height * 3,
-                      record);
+    REQUIRE_INVARIANT(picture.rgb.size() == static_cast<std::size_t>(picture.width) * picture.height * 3, record);
     REQUIRE_INVARIANT(sized && width == picture.width && height == picture.height,
                       record + "; size alone " + std::to_string(width) + "x" + std::to_string(height));
     return 0;

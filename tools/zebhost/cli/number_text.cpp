@@ -52,30 +52,28 @@ bool ParseReal(const std::string& text, double* value) {
     return true;
 }
 
-bool SplitExactly(const std::string& text, char separator, std::size_t count,
-                  std::vector<std::string>* parts) {
+bool SplitExactly(const std::string& text, char separator, std::size_t count, std::vector<std::string>* parts) {
     *parts = SplitText(text, separator);
     return parts->size() == count;
 }
 
-bool IntegerInRange(const std::string& option, const std::string& text, long low, long high,
-                    int* value, std::string* error) {
+bool IntegerInRange(const std::string& option, const std::string& text, long low, long high, int* value,
+                    std::string* error) {
     long parsed = 0;
     if (!ParseInteger(text, &parsed)) {
         *error = option + ": '" + text + "' is not a whole number";
         return false;
     }
     if (parsed < low || parsed > high) {
-        *error = option + ": " + text + " is out of range (" + std::to_string(low) + ".." +
-                 std::to_string(high) + ")";
+        *error = option + ": " + text + " is out of range (" + std::to_string(low) + ".." + std::to_string(high) + ")";
         return false;
     }
     *value = static_cast<int>(parsed);
     return true;
 }
 
-bool PositiveRealInRange(const std::string& option, const std::string& text, double high,
-                         double* value, std::string* error) {
+bool PositiveRealInRange(const std::string& option, const std::string& text, double high, double* value,
+                         std::string* error) {
     if (!ParseReal(text, value)) {
         *error = option + ": '" + text + "' is not a number";
         return false;

@@ -13,14 +13,13 @@ bool ParseInteger(const std::string& text, long* value);
 bool ParseReal(const std::string& text, double* value);
 
 // Splits "a<separator>b<separator>..." into exactly count parts.
-bool SplitExactly(const std::string& text, char separator, std::size_t count,
-                  std::vector<std::string>* parts);
+bool SplitExactly(const std::string& text, char separator, std::size_t count, std::vector<std::string>* parts);
 
-bool IntegerInRange(const std::string& option, const std::string& text, long low, long high,
-                    int* value, std::string* error);
+bool IntegerInRange(const std::string& option, const std::string& text, long low, long high, int* value,
+                    std::string* error);
 
-bool PositiveRealInRange(const std::string& option, const std::string& text, double high,
-                         double* value, std::string* error);
+bool PositiveRealInRange(const std::string& option, const std::string& text, double high, double* value,
+                         std::string* error);
 
 // "25", "29.97" or "30000/1001", kept exact: 29.97 is 2997/100.
 bool ParseFrameRate(const std::string& text, FrameRate* rate);

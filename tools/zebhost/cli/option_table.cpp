@@ -18,8 +18,7 @@ bool StoreFlag(const std::string&, const std::string&, HostOptions* options, std
 
 // --outgoing and --incoming; a join names its clips without them.
 template <std::string HostOptions::*clip>
-bool StoreClip(const std::string& given, const std::string& value, HostOptions* options,
-               std::string* error) {
+bool StoreClip(const std::string& given, const std::string& value, HostOptions* options, std::string* error) {
     if (options->join) {
         *error = "join takes its clips as 'zebhost join CLIP CLIP [CLIP...]', not " + given;
         return false;
@@ -28,8 +27,7 @@ bool StoreClip(const std::string& given, const std::string& value, HostOptions* 
     return true;
 }
 
-bool StoreOutgoingStart(const std::string&, const std::string& value, HostOptions* options,
-                        std::string* error) {
+bool StoreOutgoingStart(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     double seconds = 0;
     if (!ParseReal(value, &seconds) || seconds < 0) {
         *error = "--outgoing-start: '" + value + "' is not a time in seconds, 0 or more";
@@ -39,8 +37,7 @@ bool StoreOutgoingStart(const std::string&, const std::string& value, HostOption
     return true;
 }
 
-bool StoreSize(const std::string&, const std::string& value, HostOptions* options,
-               std::string* error) {
+bool StoreSize(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     std::vector<std::string> parts;
     if (!SplitExactly(value, 'x', 2, &parts)) {
         *error = "--size: '" + value + "' is not WIDTHxHEIGHT, e.g. 640x360";
@@ -55,15 +52,13 @@ bool StoreSize(const std::string&, const std::string& value, HostOptions* option
     return true;
 }
 
-bool StoreFit(const std::string&, const std::string& value, HostOptions* options,
-              std::string* error) {
+bool StoreFit(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     if (ParseFitMode(value, &options->fit)) return true;
     *error = "--fit: unknown mode '" + value + "' (fit, fill or stretch)";
     return false;
 }
 
-bool StoreFps(const std::string&, const std::string& value, HostOptions* options,
-              std::string* error) {
+bool StoreFps(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     FrameRate rate;
     if (!ParseFrameRate(value, &rate)) {
         *error = "--fps: '" + value + "' is not a rate such as 25, 29.97 or 30000/1001";
@@ -71,37 +66,32 @@ bool StoreFps(const std::string&, const std::string& value, HostOptions* options
     }
     constexpr long long kMaxRate = 1000;
     if (rate.numerator == 0 || rate.numerator > kMaxRate * rate.denominator) {
-        *error = "--fps: " + value + " is out of range (above 0, at most " + std::to_string(kMaxRate) +
-                 ")";
+        *error = "--fps: " + value + " is out of range (above 0, at most " + std::to_string(kMaxRate) + ")";
         return false;
     }
     options->fps = rate;
     return true;
 }
 
-bool StoreFrames(const std::string&, const std::string& value, HostOptions* options,
-                 std::string* error) {
+bool StoreFrames(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     int frames = 0;
     if (!IntegerInRange("--frames", value, 2, kMaxFrameCount, &frames, error)) return false;
     options->frameCount = frames;
     return true;
 }
 
-bool StoreDuration(const std::string&, const std::string& value, HostOptions* options,
-                   std::string* error) {
+bool StoreDuration(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     double seconds = 0;
     if (!PositiveRealInRange("--duration", value, 3600, &seconds, error)) return false;
     options->duration = seconds;
     return true;
 }
 
-bool StoreStillDuration(const std::string&, const std::string& value, HostOptions* options,
-                        std::string* error) {
+bool StoreStillDuration(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     return PositiveRealInRange("--still-duration", value, 3600, &options->stillSeconds, error);
 }
 
-bool StoreSmart(const std::string&, const std::string& value, HostOptions* options,
-                std::string* error) {
+bool StoreSmart(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     if (value == "auto") {
         options->smart = SmartMode::Auto;
     } else if (value == "off") {
@@ -117,12 +107,10 @@ bool StoreSmart(const std::string&, const std::string& value, HostOptions* optio
 
 // "N:KEY=VALUE:KEY=VALUE...": each KEY an option that one transition can
 // have its own value of, checked now as the option itself would be.
-bool StoreTransition(const std::string&, const std::string& value, HostOptions* options,
-                     std::string* error) {
+bool StoreTransition(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     std::vector<std::string> parts = SplitText(value, ':');
     int transition = 0;
-    if (parts.size() < 2 ||
-        !IntegerInRange("--transition", parts[0], 1, 10000, &transition, error)) {
+    if (parts.size() < 2 || !IntegerInRange("--transition", parts[0], 1, 10000, &transition, error)) {
         if (parts.size() < 2) {
             *error = "--transition: '" + value + "' is not N:KEY=VALUE, e.g. 2:duration=1.5";
         }
@@ -156,8 +144,7 @@ bool StoreTransition(const std::string&, const std::string& value, HostOptions* 
     return true;
 }
 
-bool StoreCentre(const std::string& given, const std::string& value, HostOptions* options,
-                 std::string* error) {
+bool StoreCentre(const std::string& given, const std::string& value, HostOptions* options, std::string* error) {
     std::vector<std::string> parts;
     double x = 0, y = 0;
     if (!SplitExactly(value, ',', 2, &parts) || !ParseReal(parts[0], &x) || !ParseReal(parts[1], &y)) {
@@ -173,18 +160,15 @@ bool StoreCentre(const std::string& given, const std::string& value, HostOptions
     return true;
 }
 
-bool StoreSoftEdge(const std::string&, const std::string& value, HostOptions* options,
-                   std::string* error) {
+bool StoreSoftEdge(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     return IntegerInRange("--soft-edge", value, 0, 255, &options->softEdge, error);
 }
 
-bool StoreEdgeProfile(const std::string&, const std::string& value, HostOptions* options,
-                      std::string* error) {
+bool StoreEdgeProfile(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     return IntegerInRange("--edge-profile", value, 0, 7, &options->edgeProfile, error);
 }
 
-bool StoreRegion(const std::string&, const std::string& value, HostOptions* options,
-                 std::string* error) {
+bool StoreRegion(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     std::vector<std::string> parts;
     if (!SplitExactly(value, ',', 4, &parts)) {
         *error = "--region: '" + value + "' is not X,Y,WIDTH,HEIGHT";
@@ -201,8 +185,7 @@ bool StoreRegion(const std::string&, const std::string& value, HostOptions* opti
     return true;
 }
 
-bool StoreRenderer(const std::string&, const std::string& value, HostOptions* options,
-                   std::string* error) {
+bool StoreRenderer(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     if (RendererChoiceNamed(value.c_str(), &options->renderer)) return true;
     *error = "--renderer: unknown renderer '" + value + "' (auto, sse or fpu)";
     return false;
@@ -213,8 +196,7 @@ bool StoreModule(const std::string&, const std::string& value, HostOptions* opti
     return true;
 }
 
-bool StoreOut(const std::string&, const std::string& value, HostOptions* options,
-              std::string* error) {
+bool StoreOut(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     if (value.empty()) {
         *error = "--out needs a folder name";
         return false;
@@ -227,8 +209,7 @@ bool StoreOut(const std::string&, const std::string& value, HostOptions* options
     return true;
 }
 
-bool StoreLumaHost(const std::string&, const std::string& value, HostOptions* options,
-                   std::string* error) {
+bool StoreLumaHost(const std::string&, const std::string& value, HostOptions* options, std::string* error) {
     if (!options->lumaMap) {
         *error = "--for belongs to luma-map: zebhost luma-map --size WxH --for HOST --out FILE";
         return false;
@@ -263,8 +244,8 @@ const OptionRow kOptionRows[] = {
      StoreFps},
     {"--frames", nullptr, "N", Group::Transition,
      "number of frames, at least 2 (default 25); frame k has progress k/(N-1)", StoreFrames, true},
-    {"--duration", nullptr, "S", Group::Transition,
-     "or a duration in seconds at the frame rate (join's default: 1 s)", StoreDuration, true},
+    {"--duration", nullptr, "S", Group::Transition, "or a duration in seconds at the frame rate (join's default: 1 s)",
+     StoreDuration, true},
     {"--centre", "--center", "X,Y", Group::Transition,
      "centre of the shape as fractions of the region, X from the left, Y from the top edge (default "
      "0.5,0.5)",
@@ -290,8 +271,8 @@ const OptionRow kOptionRows[] = {
      "soft-edge, edge-profile, region, e.g. --transition 2:duration=2:centre=0.2,0.8:reverse; "
      "may be given for each transition",
      StoreTransition},
-    {"--renderer", nullptr, "auto|sse|fpu", Group::Transition,
-     "force the module's renderer (default auto: the CPU's)", StoreRenderer},
+    {"--renderer", nullptr, "auto|sse|fpu", Group::Transition, "force the module's renderer (default auto: the CPU's)",
+     StoreRenderer},
     {"--module", nullptr, "PATH", Group::Transition,
      "effect module to load (Windows build; default reveal.zeb beside zebhost.exe)", StoreModule},
     {"--out", nullptr, "FILE|DIR", Group::Output,
@@ -318,8 +299,7 @@ const OptionRow kOptionRows[] = {
      "also write the masks as greyscale PNGs (white where the outgoing clip shows, black where the "
      "incoming)",
      StoreFlag<&HostOptions::masks, true>},
-    {"--no-video", nullptr, nullptr, Group::Output,
-     "no MP4 preview (made only when ffmpeg is on PATH)",
+    {"--no-video", nullptr, nullptr, Group::Output, "no MP4 preview (made only when ffmpeg is on PATH)",
      StoreFlag<&HostOptions::video, false>},
     {"--timing", nullptr, nullptr, Group::Output,
      "print milliseconds per frame and frames per second of the module call and of the whole frame; "
@@ -343,8 +323,7 @@ std::string OptionSpelling(const OptionRow& row) {
     std::string names = row.name;
     if (row.otherName != nullptr) {
         bool shortName = row.otherName[1] != '-';
-        names = shortName ? std::string(row.otherName) + ", " + row.name
-                          : std::string(row.name) + ", " + row.otherName;
+        names = shortName ? std::string(row.otherName) + ", " + row.name : std::string(row.name) + ", " + row.otherName;
     }
     return row.value != nullptr ? names + " " + row.value : names;
 }

@@ -16,11 +16,10 @@ struct OptionRow {
     const char* otherName;  // another spelling ("--center", "-h"), or null
     const char* value;      // what the value looks like ("X,Y"), or null for a flag
     OptionGroup group;
-    const char* help;       // one paragraph; --help wraps it
+    const char* help;  // one paragraph; --help wraps it
     // Checks value and stores it; false with a one-line error. given is the
     // name as typed.
-    bool (*store)(const std::string& given, const std::string& value, HostOptions* options,
-                  std::string* error);
+    bool (*store)(const std::string& given, const std::string& value, HostOptions* options, std::string* error);
     // Whether one transition of a join can have its own value.
     bool perTransition = false;
 };

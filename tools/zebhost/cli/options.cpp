@@ -101,8 +101,7 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
             for (std::size_t index = 2; index < clips.size(); ++index) {
                 if (FindOption(clips[index]) == nullptr) continue;
                 *error = "join has no --out FILE: '" + clips[index] + "' is a " +
-                         (index == 2 ? std::string("third") : "further") +
-                         " clip, since it comes after --";
+                         (index == 2 ? std::string("third") : "further") + " clip, since it comes after --";
                 return false;
             }
             *error = "join needs --out FILE, the video to write (.mp4, .mov or .mkv)";
@@ -137,8 +136,7 @@ HostOptions OptionsForTransition(const HostOptions& options, int transition) {
     return own;
 }
 
-bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount,
-                          std::string* error) {
+bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount, std::string* error) {
     if (!options.duration) {
         *frameCount = options.frameCount.value_or(kDefaultFrameCount);
         return true;

@@ -51,11 +51,11 @@ struct HostOptions {
     bool join = false;
     std::vector<std::string> clips;  // join's clips in order; outgoing and incoming are the first two
     std::vector<TransitionOverride> overrides;
-    double stillSeconds = 3;         // how long a still is held in a join
+    double stillSeconds = 3;  // how long a still is held in a join
     SmartMode smart = SmartMode::Auto;
-    std::string outgoing;   // image, numbered sequence pattern, video, or empty: generated clip "A"
-    std::string incoming;   // likewise; empty: generated clip "B"
-    std::string modulePath; // empty: reveal.zeb beside zebhost.exe (Windows build only)
+    std::string outgoing;    // image, numbered sequence pattern, video, or empty: generated clip "A"
+    std::string incoming;    // likewise; empty: generated clip "B"
+    std::string modulePath;  // empty: reveal.zeb beside zebhost.exe (Windows build only)
     // "zebhost luma-map": the shape as a luma map for lumaHost, written to --out.
     bool lumaMap = false;
     LumaHost lumaHost = LumaHost::Mlt;
@@ -75,8 +75,8 @@ struct HostOptions {
     float centreX = 0.5f;  // fraction of the region width from its left edge
     float centreY = 0.5f;  // fraction of the region height from its top edge
     bool reverse = false;
-    int softEdge = 0;      // maskParam
-    int edgeProfile = 0;   // options bits 4 to 6
+    int softEdge = 0;     // maskParam
+    int edgeProfile = 0;  // options bits 4 to 6
     std::optional<PictureRegion> region;
 
     RendererChoice renderer = RendererChoice::Automatic;
@@ -103,8 +103,7 @@ bool ParseOptions(int argc, char** argv, HostOptions* options, std::string* erro
 HostOptions OptionsForTransition(const HostOptions& options, int transition);
 
 // The transition's frames: --frames, or --duration at fps.
-bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount,
-                          std::string* error);
+bool TransitionFrameCount(const HostOptions& options, double fps, int* frameCount, std::string* error);
 
 // Largest accepted frame side and frame count.
 constexpr int kMaxFrameSide = 4096;

@@ -31,8 +31,7 @@ void UpdateProgressBar(ProgressBar* bar, int done) {
     line[kBarWidth] = '\0';
     char left[32] = "";
     if (done > 0 && done < bar->total) {
-        double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - bar->start).count();
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - bar->start).count();
         long seconds = static_cast<long>(elapsed / done * (bar->total - done) + 0.5);
         std::snprintf(left, sizeof left, ", %ld:%02ld left", seconds / 60, seconds % 60);
     }

@@ -8,9 +8,12 @@ namespace {
 
 const char* GroupTitle(OptionGroup group) {
     switch (group) {
-        case OptionGroup::Clips: return "Clips (default: two generated moving test clips, \"A\" and \"B\"):";
-        case OptionGroup::Transition: return "Transition:";
-        case OptionGroup::Output: break;
+    case OptionGroup::Clips:
+        return "Clips (default: two generated moving test clips, \"A\" and \"B\"):";
+    case OptionGroup::Transition:
+        return "Transition:";
+    case OptionGroup::Output:
+        break;
     }
     return "Output:";
 }

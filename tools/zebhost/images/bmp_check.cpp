@@ -54,8 +54,15 @@ bool IsRowFormat(const BmpLayout& layout) {
         return false;
     }
     switch (layout.bitCount) {
-        case 1: case 4: case 8: case 16: case 24: case 32: return layout.width >= 0;
-        default: return false;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        return layout.width >= 0;
+    default:
+        return false;
     }
 }
 

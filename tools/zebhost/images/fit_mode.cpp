@@ -12,8 +12,7 @@ FitPlacement FitClip(int sourceWidth, int sourceHeight, int width, int height, F
     double scaleY = static_cast<double>(height) / sourceHeight;
     double scale = mode == FitMode::Fit ? std::min(scaleX, scaleY) : std::max(scaleX, scaleY);
     // The side that decides the scale matches the frame exactly.
-    placement.scaledWidth = scale == scaleX ? width
-                                            : std::max(1, static_cast<int>(std::lround(sourceWidth * scale)));
+    placement.scaledWidth = scale == scaleX ? width : std::max(1, static_cast<int>(std::lround(sourceWidth * scale)));
     placement.scaledHeight = scale == scaleY ? height
                                              : std::max(1, static_cast<int>(std::lround(sourceHeight * scale)));
     placement.offsetX = (width - placement.scaledWidth) / 2;
@@ -23,9 +22,12 @@ FitPlacement FitClip(int sourceWidth, int sourceHeight, int width, int height, F
 
 const char* FitModeName(FitMode mode) {
     switch (mode) {
-        case FitMode::Fill: return "fill";
-        case FitMode::Stretch: return "stretch";
-        case FitMode::Fit: break;
+    case FitMode::Fill:
+        return "fill";
+    case FitMode::Stretch:
+        return "stretch";
+    case FitMode::Fit:
+        break;
     }
     return "fit";
 }

@@ -52,8 +52,7 @@ std::string DecodeError(const std::string& path, const char* reason) {
 // short in its rows, a JPEG cut short in its scans), or would mishandle:
 // read or write out of bounds, or set aside memory for a picture that a few
 // bytes claim.
-bool CheckBeforeDecoding(const std::string& path, const std::uint8_t* bytes, std::size_t size,
-                         std::string* error) {
+bool CheckBeforeDecoding(const std::string& path, const std::uint8_t* bytes, std::size_t size, std::string* error) {
     std::string reason;
     if (size > static_cast<std::size_t>(INT_MAX)) {
         reason = "file of " + std::to_string(size) + " bytes, at most 2 GiB are read";
@@ -79,8 +78,8 @@ void AppendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-bool DecodeImage(const std::uint8_t* bytes, std::size_t size, const std::string& name,
-                 Picture* picture, std::string* error) {
+bool DecodeImage(const std::uint8_t* bytes, std::size_t size, const std::string& name, Picture* picture,
+                 std::string* error) {
     if (!CheckBeforeDecoding(name, bytes, size, error)) return false;
     const std::vector<std::uint8_t> stripped = PngWithoutEmptyDataChunks(bytes, size);
     if (!stripped.empty()) {
@@ -88,8 +87,7 @@ bool DecodeImage(const std::uint8_t* bytes, std::size_t size, const std::string&
         size = stripped.size();
     }
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 3);
+    stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 3);
     if (pixels == nullptr) {
         *error = DecodeError(name, stbi_failure_reason());
         return false;
@@ -105,8 +103,8 @@ bool DecodeImage(const std::uint8_t* bytes, std::size_t size, const std::string&
     return true;
 }
 
-bool DecodeImageSize(const std::uint8_t* bytes, std::size_t size, const std::string& name,
-                     int* width, int* height, std::string* error) {
+bool DecodeImageSize(const std::uint8_t* bytes, std::size_t size, const std::string& name, int* width, int* height,
+                     std::string* error) {
     if (!CheckBeforeDecoding(name, bytes, size, error)) return false;
     int channels = 0;
     if (!stbi_info_from_memory(bytes, static_cast<int>(size), width, height, &channels)) {
@@ -121,8 +119,7 @@ bool DecodeImageSize(const std::uint8_t* bytes, std::size_t size, const std::str
 
 bool ReadImageFile(const std::string& path, Picture* picture, std::string* error) {
     std::vector<std::uint8_t> bytes;
-    return ReadWholeFile(path, &bytes, error) &&
-           DecodeImage(bytes.data(), bytes.size(), path, picture, error);
+    return ReadWholeFile(path, &bytes, error) && DecodeImage(bytes.data(), bytes.size(), path, picture, error);
 }
 
 bool ReadImageSize(const std::string& path, int* width, int* height, std::string* error) {
@@ -133,14 +130,13 @@ bool ReadImageSize(const std::string& path, int* width, int* height, std::string
 
 std::vector<std::uint8_t> EncodePng(const Picture& picture) {
     std::vector<std::uint8_t> bytes;
-    stbi_write_png_to_func(AppendBytes, &bytes, picture.width, picture.height, 3,
-                           picture.rgb.data(), picture.width * 3);
+    stbi_write_png_to_func(AppendBytes, &bytes, picture.width, picture.height, 3, picture.rgb.data(),
+                           picture.width * 3);
     return bytes;
 }
 
 std::vector<std::uint8_t> EncodePng(const GreyPicture& picture) {
     std::vector<std::uint8_t> bytes;
-    stbi_write_png_to_func(AppendBytes, &bytes, picture.width, picture.height, 1,
-                           picture.grey.data(), picture.width);
+    stbi_write_png_to_func(AppendBytes, &bytes, picture.width, picture.height, 1, picture.grey.data(), picture.width);
     return bytes;
 }

@@ -20,10 +20,10 @@ bool ReadImageSize(const std::string& path, int* width, int* height, std::string
 
 // The same two on a file's bytes already in memory; name is the path the
 // messages give. The program reads every still and sequence image this way.
-bool DecodeImage(const std::uint8_t* bytes, std::size_t size, const std::string& name,
-                 Picture* picture, std::string* error);
-bool DecodeImageSize(const std::uint8_t* bytes, std::size_t size, const std::string& name,
-                     int* width, int* height, std::string* error);
+bool DecodeImage(const std::uint8_t* bytes, std::size_t size, const std::string& name, Picture* picture,
+                 std::string* error);
+bool DecodeImageSize(const std::uint8_t* bytes, std::size_t size, const std::string& name, int* width, int* height,
+                     std::string* error);
 
 std::vector<std::uint8_t> EncodePng(const Picture& picture);
 std::vector<std::uint8_t> EncodePng(const GreyPicture& picture);

@@ -72,8 +72,7 @@ std::size_t SkipScanData(const Bytes& bytes, std::size_t at) {
 // table while the segment's declared length is not used up, each its class
 // and number, sixteen counts, then as many code values as the counts add up
 // to.
-bool ReadHuffmanTables(const Bytes& bytes, std::size_t at, long long remaining, Tables* tables,
-                       std::string* reason) {
+bool ReadHuffmanTables(const Bytes& bytes, std::size_t at, long long remaining, Tables* tables, std::string* reason) {
     while (remaining > 0) {
         int codes = 0;
         for (int i = 1; i <= 16; ++i) codes += bytes[at + i];
@@ -126,8 +125,7 @@ bool ScanTablesDefined(const Bytes& bytes, std::size_t at, const Tables& tables,
         for (const Component& c : tables.components) {
             if (c.id == id) component = &c;
         }
-        if (component == nullptr || dc >= kTableSlots || ac >= kTableSlots ||
-            component->quantTable >= kTableSlots) {
+        if (component == nullptr || dc >= kTableSlots || ac >= kTableSlots || component->quantTable >= kTableSlots) {
             continue;  // the reader refuses these itself
         }
         std::string missing;

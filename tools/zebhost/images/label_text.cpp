@@ -67,18 +67,16 @@ int TextWidth(const std::string& text, int scale) {
     return stb_easy_font_width(characters.data()) * scale;
 }
 
-void DrawText(Picture* picture, int x, int y, const std::string& text, int scale,
-              TextColour colour) {
+void DrawText(Picture* picture, int x, int y, const std::string& text, int scale, TextColour colour) {
     ForEachQuad(text, [&](float left, float top, float right, float bottom) {
         FillRectangle(picture, x + static_cast<int>(std::lround(left * scale)),
-                      y + static_cast<int>(std::lround(top * scale)),
-                      x + static_cast<int>(std::lround(right * scale)),
+                      y + static_cast<int>(std::lround(top * scale)), x + static_cast<int>(std::lround(right * scale)),
                       y + static_cast<int>(std::lround(bottom * scale)), colour);
     });
 }
 
-void DrawOutlinedText(Picture* picture, int x, int y, const std::string& text, int scale,
-                      TextColour colour, TextColour outline) {
+void DrawOutlinedText(Picture* picture, int x, int y, const std::string& text, int scale, TextColour colour,
+                      TextColour outline) {
     int border = std::max(1, scale / 2);
     for (int dy = -border; dy <= border; dy += border) {
         for (int dx = -border; dx <= border; dx += border) {

@@ -15,10 +15,9 @@ int TextWidth(const std::string& text, int scale);
 
 // Draws text with its top-left corner at (x, y); pixels outside the picture
 // are skipped.
-void DrawText(Picture* picture, int x, int y, const std::string& text, int scale,
-              TextColour colour);
+void DrawText(Picture* picture, int x, int y, const std::string& text, int scale, TextColour colour);
 
 // The same text with a one-pixel-per-scale dark outline, readable on any
 // background.
-void DrawOutlinedText(Picture* picture, int x, int y, const std::string& text, int scale,
-                      TextColour colour, TextColour outline);
+void DrawOutlinedText(Picture* picture, int x, int y, const std::string& text, int scale, TextColour colour,
+                      TextColour outline);

@@ -13,8 +13,8 @@ void FitPicture(const Picture& source, int width, int height, FitMode mode, Pict
     FitPlacement placement = FitClip(source.width, source.height, width, height, mode);
     Picture scaled;
     ResizePicture(&scaled, placement.scaledWidth, placement.scaledHeight);
-    stbir_resize_uint8(source.rgb.data(), source.width, source.height, 0, scaled.rgb.data(),
-                       scaled.width, scaled.height, 0, 3);
+    stbir_resize_uint8(source.rgb.data(), source.width, source.height, 0, scaled.rgb.data(), scaled.width,
+                       scaled.height, 0, 3);
     ResizePicture(fitted, width, height);
     // Copy the overlap of the scaled picture and the frame: the bars stay
     // black, and what fill pushes past the edges is cropped.

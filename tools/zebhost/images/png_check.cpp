@@ -30,12 +30,18 @@ std::string TypeText(const std::uint8_t* chunk) {
 
 int ChannelCount(int colourType) {
     switch (colourType) {
-        case 0: return 1;  // grey
-        case 2: return 3;  // RGB
-        case 3: return 1;  // palette indices
-        case 4: return 2;  // grey and alpha
-        case 6: return 4;  // RGBA
-        default: return 0;
+    case 0:
+        return 1;  // grey
+    case 2:
+        return 3;  // RGB
+    case 3:
+        return 1;  // palette indices
+    case 4:
+        return 2;  // grey and alpha
+    case 6:
+        return 4;  // RGBA
+    default:
+        return 0;
     }
 }
 
@@ -50,8 +56,8 @@ bool PngChunksComplete(const std::uint8_t* bytes, std::size_t size, std::string*
         const std::uint8_t* chunk = bytes + at;
         const std::uint32_t length = BigEndian32(chunk);
         if (length > size - at - 8 || size - at - 8 - length < 4) {
-            *reason = "file is cut short: chunk " + TypeText(chunk) + " of " + std::to_string(length) +
-                      " bytes, " + std::to_string(size - at - 8) + " bytes left";
+            *reason = "file is cut short: chunk " + TypeText(chunk) + " of " + std::to_string(length) + " bytes, " +
+                      std::to_string(size - at - 8) + " bytes left";
             return false;
         }
         if (TypeIs(chunk, "IHDR") && pixelBytes < 0 && length >= 13) {
@@ -66,8 +72,7 @@ bool PngChunksComplete(const std::uint8_t* bytes, std::size_t size, std::string*
     }
     if (pixelBytes <= kMostBytesPerDeflateByte * (dataBytes + 1)) return true;
     *reason = "file is cut short: " + std::to_string(static_cast<long long>(dataBytes)) +
-              " bytes of image data cannot hold " + std::to_string(width) + "x" +
-              std::to_string(height) + " pixels";
+              " bytes of image data cannot hold " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
     return false;
 }
 

@@ -23,12 +23,18 @@ Colour Hue(int position) {
     std::uint8_t up = static_cast<std::uint8_t>(position % 256);
     std::uint8_t down = static_cast<std::uint8_t>(255 - position % 256);
     switch (position / 256) {
-        case 0: return {255, up, 0};
-        case 1: return {down, 255, 0};
-        case 2: return {0, 255, up};
-        case 3: return {0, down, 255};
-        case 4: return {up, 0, 255};
-        default: return {255, 0, down};
+    case 0:
+        return {255, up, 0};
+    case 1:
+        return {down, 255, 0};
+    case 2:
+        return {0, 255, up};
+    case 3:
+        return {0, down, 255};
+    case 4:
+        return {up, 0, 255};
+    default:
+        return {255, 0, down};
     }
 }
 
@@ -116,8 +122,7 @@ void DrawTestClipA(int frameIndex, int frameCount, int width, int height, Pictur
             int position = (columnHue[x] + rowHue) / 2 + turn;
             if (position >= kHueSteps) position -= kHueSteps;
             // Dark where column and row parities sum to an even number.
-            const Colour& colour =
-                columnSquare[x] == rowSquare ? wheel.dark[position] : wheel.light[position];
+            const Colour& colour = columnSquare[x] == rowSquare ? wheel.dark[position] : wheel.light[position];
             pixel[0] = colour[0];
             pixel[1] = colour[1];
             pixel[2] = colour[2];

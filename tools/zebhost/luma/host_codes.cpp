@@ -11,10 +11,14 @@ namespace {
 // clip, and the level's own, both held to [0, 1] (1: not before the end).
 double HostThreshold(LumaHost host, std::uint32_t code) {
     switch (host) {
-        case LumaHost::Mlt: return code / 65536.0;
-        case LumaHost::Composite: return std::max(0.0, (code - 0.5) / 65535.0);
-        case LumaHost::Shapewipe: return (code + 1) / 65536.0;
-        case LumaHost::Obs: break;
+    case LumaHost::Mlt:
+        return code / 65536.0;
+    case LumaHost::Composite:
+        return std::max(0.0, (code - 0.5) / 65535.0);
+    case LumaHost::Shapewipe:
+        return (code + 1) / 65536.0;
+    case LumaHost::Obs:
+        break;
     }
     return std::min(1.0, double(float(code) / 255.0f));
 }
@@ -38,10 +42,14 @@ bool CompositeReveals(std::uint32_t code, double progress) {
 bool HostReveals(LumaHost host, std::uint32_t code, double progress) {
     const float single = static_cast<float>(progress);
     switch (host) {
-        case LumaHost::Mlt: return static_cast<std::uint32_t>(65536.0f * single) >= code;
-        case LumaHost::Composite: return CompositeReveals(code, progress);
-        case LumaHost::Shapewipe: return code < static_cast<std::uint32_t>(single * 65536.0f);
-        case LumaHost::Obs: break;
+    case LumaHost::Mlt:
+        return static_cast<std::uint32_t>(65536.0f * single) >= code;
+    case LumaHost::Composite:
+        return CompositeReveals(code, progress);
+    case LumaHost::Shapewipe:
+        return code < static_cast<std::uint32_t>(single * 65536.0f);
+    case LumaHost::Obs:
+        break;
     }
     return float(code) / 255.0f <= single;
 }

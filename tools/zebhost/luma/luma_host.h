@@ -15,10 +15,14 @@ inline constexpr LumaHost kLumaHosts[] = {LumaHost::Mlt, LumaHost::Composite, Lu
 
 inline const char* LumaHostName(LumaHost host) {
     switch (host) {
-        case LumaHost::Mlt: return "mlt";
-        case LumaHost::Composite: return "composite";
-        case LumaHost::Shapewipe: return "shapewipe";
-        case LumaHost::Obs: break;
+    case LumaHost::Mlt:
+        return "mlt";
+    case LumaHost::Composite:
+        return "composite";
+    case LumaHost::Shapewipe:
+        return "shapewipe";
+    case LumaHost::Obs:
+        break;
     }
     return "obs";
 }

@@ -57,8 +57,7 @@ std::vector<std::uint8_t> EncodePng16(int width, int height, const std::vector<s
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeLumaMap(LumaHost host, int width, int height,
-                                        const std::vector<std::uint16_t>& codes) {
+std::vector<std::uint8_t> EncodeLumaMap(LumaHost host, int width, int height, const std::vector<std::uint16_t>& codes) {
     if (host == LumaHost::Mlt || host == LumaHost::Composite) return EncodePgm16(width, height, codes);
     if (host == LumaHost::Shapewipe) return EncodePng16(width, height, codes);
     GreyPicture picture;

@@ -9,8 +9,7 @@
 // A binary 16-bit PGM (the high byte first) for MLT's luma and composite,
 // a 16-bit grey PNG
 // for shapewipe, an 8-bit grey PNG for OBS; empty if libpng fails.
-std::vector<std::uint8_t> EncodeLumaMap(LumaHost host, int width, int height,
-                                        const std::vector<std::uint16_t>& codes);
+std::vector<std::uint8_t> EncodeLumaMap(LumaHost host, int width, int height, const std::vector<std::uint16_t>& codes);
 
 // ".pgm" or ".png".
 const char* LumaMapExtension(LumaHost host);

@@ -23,7 +23,7 @@ bool RevealLevels(const LevelRequest& request, std::vector<std::uint8_t>* levels
     std::vector<std::uint8_t> mask(width * height);
     for (int level = 0; level <= 100; ++level) {
         const MaskRequest maskRequest{request.width,   request.height,  LevelProgress(level),
-                                       request.centreX, request.centreY, request.reverse};
+                                      request.centreX, request.centreY, request.reverse};
         BuildMask(kernel, maskRequest, mask.data());
         // The mask's row 0 is the picture's bottom row.
         for (std::size_t row = 0; row < height; ++row) {
@@ -34,9 +34,8 @@ bool RevealLevels(const LevelRequest& request, std::vector<std::uint8_t>* levels
                 if (incoming && levelRow[column] == kNeverLevel) {
                     levelRow[column] = std::uint8_t(level);
                 } else if (!incoming && levelRow[column] != kNeverLevel) {
-                    *error = "the shape closes again at pixel " + std::to_string(column) + "," +
-                             std::to_string(row) + " (from the top left) at " + std::to_string(level) +
-                             " %: it cannot be a luma map";
+                    *error = "the shape closes again at pixel " + std::to_string(column) + "," + std::to_string(row) +
+                             " (from the top left) at " + std::to_string(level) + " %: it cannot be a luma map";
                     return false;
                 }
             }

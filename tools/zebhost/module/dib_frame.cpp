@@ -42,10 +42,8 @@ void SwapRedAndBlue(const std::uint8_t* source, std::uint8_t* target, int pixelC
         std::memcpy(&in0, source, 4);
         std::memcpy(&in1, source + 4, 4);
         std::memcpy(&in2, source + 8, 4);
-        std::uint32_t out0 = ((in0 >> 16) & 0xFFu) | (in0 & 0xFF00u) | ((in0 & 0xFFu) << 16) |
-                             ((in1 & 0xFF00u) << 16);
-        std::uint32_t out1 = (in1 & 0xFFu) | ((in0 >> 16) & 0xFF00u) | ((in2 & 0xFFu) << 16) |
-                             (in1 & 0xFF000000u);
+        std::uint32_t out0 = ((in0 >> 16) & 0xFFu) | (in0 & 0xFF00u) | ((in0 & 0xFFu) << 16) | ((in1 & 0xFF00u) << 16);
+        std::uint32_t out1 = (in1 & 0xFFu) | ((in0 >> 16) & 0xFF00u) | ((in2 & 0xFFu) << 16) | (in1 & 0xFF000000u);
         std::uint32_t out2 = ((in1 >> 16) & 0xFFu) | ((in2 >> 16) & 0xFF00u) | (in2 & 0xFF0000u) |
                              ((in2 & 0xFF00u) << 16);
         std::memcpy(target, &out0, 4);
@@ -62,8 +60,7 @@ void SwapRedAndBlue(const std::uint8_t* source, std::uint8_t* target, int pixelC
 
 }  // namespace
 
-void FillDibFrame(DibFrame* frame, int width, int height, std::uint8_t red, std::uint8_t green,
-                  std::uint8_t blue) {
+void FillDibFrame(DibFrame* frame, int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     ShapeDib(frame, width, height);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = DibRowForPictureRow(frame, y);

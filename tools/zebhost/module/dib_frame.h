@@ -11,16 +11,15 @@
 struct DibFrame {
     int width = 0;
     int height = 0;
-    int rowStride = 0;                // bytes from one row in memory to the next
-    std::vector<std::uint8_t> bits;   // height x rowStride bytes, first row = bottom edge
+    int rowStride = 0;               // bytes from one row in memory to the next
+    std::vector<std::uint8_t> bits;  // height x rowStride bytes, first row = bottom edge
 };
 
 // 3 x width rounded up to a multiple of 4.
 int DibRowStride(int width);
 
 // Allocates a frame of the given size with every pixel set to one colour.
-void FillDibFrame(DibFrame* frame, int width, int height, std::uint8_t red, std::uint8_t green,
-                  std::uint8_t blue);
+void FillDibFrame(DibFrame* frame, int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 void PictureToDib(const Picture& picture, DibFrame* frame);
 void DibToPicture(const DibFrame& frame, Picture* picture);

@@ -19,8 +19,7 @@
 #endif
 
 using GetEffInfoFunction = std::int32_t(ZEBHOST_MODULE_CALL*)(EffInfo* info);
-using ApplyEffectFunction = std::int32_t(ZEBHOST_MODULE_CALL*)(std::int32_t enabled,
-                                                               const EffFrameParams* params,
+using ApplyEffectFunction = std::int32_t(ZEBHOST_MODULE_CALL*)(std::int32_t enabled, const EffFrameParams* params,
                                                                std::uint32_t hostValue);
 
 struct EffectModule {

@@ -22,9 +22,7 @@ bool IsAbsolute(const std::string& path) {
 }  // namespace
 
 void SelectRenderer(RendererChoice renderer) {
-    const char* value = renderer == RendererChoice::Sse   ? "1"
-                        : renderer == RendererChoice::Fpu ? "0"
-                                                          : nullptr;
+    const char* value = renderer == RendererChoice::Sse ? "1" : renderer == RendererChoice::Fpu ? "0" : nullptr;
     // Both the process environment and the C runtime's copy of it: the CPU
     // library may read either.
     SetEnvironmentVariableA("REVEAL_CPU_SSE", value);
@@ -35,13 +33,12 @@ bool LoadEffectModule(const std::string& path, EffectModule* module, std::string
     std::string file = path.empty() ? ExecutableFolder() + "reveal.zeb" : path;
     // With a full path, the module's own folder is searched for the host
     // libraries it imports.
-    HMODULE library = IsAbsolute(file)
-                          ? LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)
-                          : LoadLibraryA(file.c_str());
+    HMODULE library = IsAbsolute(file) ? LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)
+                                       : LoadLibraryA(file.c_str());
     if (library == nullptr) {
         DWORD code = GetLastError();
         *error = "cannot load module " + file + ": LoadLibrary error " + std::to_string(code) +
-                 (code == 126 ? " (the file or a DLL it imports is missing)"
+                 (code == 126   ? " (the file or a DLL it imports is missing)"
                   : code == 193 ? " (not a 32-bit Windows DLL)"
                                 : "");
         return false;
@@ -55,8 +52,7 @@ bool LoadEffectModule(const std::string& path, EffectModule* module, std::string
         return false;
     }
     module->getEffInfo = reinterpret_cast<GetEffInfoFunction>(reinterpret_cast<void*>(getEffInfo));
-    module->applyEffect =
-        reinterpret_cast<ApplyEffectFunction>(reinterpret_cast<void*>(applyEffect));
+    module->applyEffect = reinterpret_cast<ApplyEffectFunction>(reinterpret_cast<void*>(applyEffect));
     module->handle = library;
     module->origin = file;
     return true;

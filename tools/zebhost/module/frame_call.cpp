@@ -32,10 +32,9 @@ std::int32_t CallModule(const EffectModule& module, const TransitionRecord& reco
     return module.applyEffect(1, &params, 0);
 }
 
-bool RenderTransitionFrame(const EffectModule& module, const TransitionRecord& record,
-                           float progress, const DibFrame& outgoing, const DibFrame& incoming,
-                           DibFrame* destination, const std::string& frameName,
-                           std::string* error) {
+bool RenderTransitionFrame(const EffectModule& module, const TransitionRecord& record, float progress,
+                           const DibFrame& outgoing, const DibFrame& incoming, DibFrame* destination,
+                           const std::string& frameName, std::string* error) {
     *destination = outgoing;
     const std::int32_t result = CallModule(module, record, progress, outgoing, incoming, destination);
     if (result == 1) return true;

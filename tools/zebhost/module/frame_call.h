@@ -33,7 +33,6 @@ std::int32_t CallModule(const EffectModule& module, const TransitionRecord& reco
 // (outside the region it shows), then the module renders the frame of
 // progress into it. False when the module fails, with "the module returned
 // N for " and frameName ("frame 3 (progress 0.5)") in error.
-bool RenderTransitionFrame(const EffectModule& module, const TransitionRecord& record,
-                           float progress, const DibFrame& outgoing, const DibFrame& incoming,
-                           DibFrame* destination, const std::string& frameName,
-                           std::string* error);
+bool RenderTransitionFrame(const EffectModule& module, const TransitionRecord& record, float progress,
+                           const DibFrame& outgoing, const DibFrame& incoming, DibFrame* destination,
+                           const std::string& frameName, std::string* error);

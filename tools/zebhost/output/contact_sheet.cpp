@@ -37,21 +37,20 @@ void DrawThumbnail(const Picture& frame, Picture* sheet, int left, int top, int 
 
 }  // namespace
 
-void StartContactSheet(ContactSheet* sheet, int frameCount, int frameWidth, int frameHeight,
-                       int wanted) {
+void StartContactSheet(ContactSheet* sheet, int frameCount, int frameWidth, int frameHeight, int wanted) {
     sheet->frameIndices.clear();
     int shown = std::min(frameCount, wanted);
     for (int i = 0; i < shown; ++i) {
-        int index = shown > 1 ? static_cast<int>((static_cast<long long>(i) * (frameCount - 1) +
-                                                   (shown - 1) / 2) / (shown - 1))
+        int index = shown > 1 ? static_cast<int>((static_cast<long long>(i) * (frameCount - 1) + (shown - 1) / 2) /
+                                                 (shown - 1))
                               : 0;
         sheet->frameIndices.push_back(index);
     }
     sheet->columns = std::min(shown, 4);
     int rows = (shown + sheet->columns - 1) / sheet->columns;
     sheet->thumbWidth = std::min(frameWidth, 240);
-    sheet->thumbHeight = std::max(1, static_cast<int>(static_cast<long long>(frameHeight) *
-                                                       sheet->thumbWidth / frameWidth));
+    sheet->thumbHeight = std::max(
+        1, static_cast<int>(static_cast<long long>(frameHeight) * sheet->thumbWidth / frameWidth));
     int width = kMargin + sheet->columns * (sheet->thumbWidth + kMargin);
     int height = kMargin + rows * (sheet->thumbHeight + kLabelHeight + kMargin);
     ResizePicture(&sheet->sheet, width, height);

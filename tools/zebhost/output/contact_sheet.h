@@ -16,8 +16,7 @@ struct ContactSheet {
 
 // Picks up to wanted frames spread evenly from the first to the last, and
 // lays out an empty sheet for frames of the given size.
-void StartContactSheet(ContactSheet* sheet, int frameCount, int frameWidth, int frameHeight,
-                       int wanted = 12);
+void StartContactSheet(ContactSheet* sheet, int frameCount, int frameWidth, int frameHeight, int wanted = 12);
 
 // Places frame frameIndex if the sheet shows it; other frames are ignored.
 void AddToContactSheet(ContactSheet* sheet, int frameIndex, float progress, const Picture& frame);

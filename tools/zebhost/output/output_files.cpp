@@ -35,8 +35,7 @@ bool MakeFolder(OutputFiles* outputs, const std::string& folder, std::string* er
     for (fs::path path = fs::path(folder); !path.empty(); path = path.parent_path()) {
         if (fs::exists(path, code)) {
             if (!fs::is_directory(path, code)) {
-                *error = "cannot create folder " + folder + ": " + path.string() +
-                         " is not a folder";
+                *error = "cannot create folder " + folder + ": " + path.string() + " is not a folder";
                 return false;
             }
             break;
@@ -56,8 +55,8 @@ bool MakeFolder(OutputFiles* outputs, const std::string& folder, std::string* er
 
 std::string TemporaryName(const std::string& path) { return path + ".partial"; }
 
-bool WriteFileAtomically(OutputFiles* outputs, const std::string& path,
-                         const std::vector<std::uint8_t>& bytes, std::string* error) {
+bool WriteFileAtomically(OutputFiles* outputs, const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         std::string* error) {
     const std::string temporary = TemporaryName(path);
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {

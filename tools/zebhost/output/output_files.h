@@ -19,12 +19,11 @@ bool MakeFolder(OutputFiles* outputs, const std::string& folder, std::string* er
 std::string TemporaryName(const std::string& path);
 
 // Writes bytes to TemporaryName(path), then renames it to path.
-bool WriteFileAtomically(OutputFiles* outputs, const std::string& path,
-                         const std::vector<std::uint8_t>& bytes, std::string* error);
+bool WriteFileAtomically(OutputFiles* outputs, const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         std::string* error);
 
 // Renames a finished temporary file (written by another program) into place.
-bool MoveIntoPlace(OutputFiles* outputs, const std::string& temporaryPath,
-                   const std::string& path, std::string* error);
+bool MoveIntoPlace(OutputFiles* outputs, const std::string& temporaryPath, const std::string& path, std::string* error);
 
 // Removes a file if it exists; errors are ignored.
 void RemoveIfPresent(const std::string& path);

@@ -17,10 +17,9 @@ bool LockTemporaryFile(const std::string& temporaryPath, const std::string& path
         if (errno == EINTR) continue;
         int reason = errno;
         close(file);
-        *error = reason == EWOULDBLOCK
-                     ? "another zebhost is writing " + path + " (into " + temporaryPath +
-                           "); wait for it or choose another --out"
-                     : "cannot lock " + temporaryPath + ": " + std::strerror(reason);
+        *error = reason == EWOULDBLOCK ? "another zebhost is writing " + path + " (into " + temporaryPath +
+                                             "); wait for it or choose another --out"
+                                       : "cannot lock " + temporaryPath + ": " + std::strerror(reason);
         return false;
     }
     lock->file = file;

@@ -14,7 +14,6 @@ struct OutputLock {
 // Creates (or opens) temporaryPath and locks it. Fails with the system's
 // reason when it cannot be written, and with "another zebhost is writing
 // path" when another process holds it; then the file is not ours to remove.
-bool LockTemporaryFile(const std::string& temporaryPath, const std::string& path, OutputLock* lock,
-                       std::string* error);
+bool LockTemporaryFile(const std::string& temporaryPath, const std::string& path, OutputLock* lock, std::string* error);
 
 void UnlockTemporaryFile(OutputLock* lock);

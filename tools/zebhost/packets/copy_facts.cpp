@@ -25,16 +25,15 @@ std::string PictureReason(const PacketIndex& index, const CopyTarget& target) {
     if (index.rotated) return "it is stored rotated";
     if (index.width != target.width || index.height != target.height) {
         return "it is " + std::to_string(index.width) + "x" + std::to_string(index.height) +
-               ", not the joined video's " + std::to_string(target.width) + "x" +
-               std::to_string(target.height);
+               ", not the joined video's " + std::to_string(target.width) + "x" + std::to_string(target.height);
     }
     if (index.sampleAspectNumerator > 0 && index.sampleAspectNumerator != index.sampleAspectDenominator) {
         return "its pixels are not square";
     }
     if (static_cast<long long>(index.rateNumerator) * target.rateDenominator !=
         static_cast<long long>(target.rateNumerator) * index.rateDenominator) {
-        return "its rate " + std::to_string(index.rateNumerator) + "/" +
-               std::to_string(index.rateDenominator) + " is not the joined video's";
+        return "its rate " + std::to_string(index.rateNumerator) + "/" + std::to_string(index.rateDenominator) +
+               " is not the joined video's";
     }
     return "";
 }

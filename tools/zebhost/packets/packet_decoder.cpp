@@ -7,8 +7,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-bool OpenPacketDecoder(const std::string& path, const PacketIndex& index, int cut,
-                       PacketDecoder* decoder, std::string* error) {
+bool OpenPacketDecoder(const std::string& path, const PacketIndex& index, int cut, PacketDecoder* decoder,
+                       std::string* error) {
     *decoder = PacketDecoder{};
     int code = avformat_open_input(&decoder->format, ("file:" + path).c_str(), nullptr, nullptr);
     if (code >= 0) code = avformat_find_stream_info(decoder->format, nullptr);

@@ -16,7 +16,7 @@ struct PacketDecoder {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;       // the last frame given
+    AVFrame* frame = nullptr;  // the last frame given
     int stream = -1;
     std::int64_t firstPts = 0;
     std::int64_t frameTicks = 1;
@@ -25,8 +25,8 @@ struct PacketDecoder {
 
 // Opens path and places it at the packet of decode place `cut` (a cut of
 // the index, where decode place and frame agree).
-bool OpenPacketDecoder(const std::string& path, const PacketIndex& index, int cut,
-                       PacketDecoder* decoder, std::string* error);
+bool OpenPacketDecoder(const std::string& path, const PacketIndex& index, int cut, PacketDecoder* decoder,
+                       std::string* error);
 
 // The next frame in display order, and its display index; false at the
 // end or on an error (error then says why).

@@ -15,9 +15,12 @@ namespace {
 
 const char* FieldOrderName(AVFieldOrder order) {
     switch (order) {
-        case AV_FIELD_PROGRESSIVE: return "progressive";
-        case AV_FIELD_UNKNOWN: return "unknown";
-        default: return "interlaced";
+    case AV_FIELD_PROGRESSIVE:
+        return "progressive";
+    case AV_FIELD_UNKNOWN:
+        return "unknown";
+    default:
+        return "interlaced";
     }
 }
 
@@ -53,8 +56,7 @@ void ReadFormat(const AVStream& stream, PacketIndex* index) {
     }
     for (int data = 0; data < stream.nb_side_data; ++data) {
         if (stream.side_data[data].type != AV_PKT_DATA_DISPLAYMATRIX) continue;
-        const double angle =
-            av_display_rotation_get(reinterpret_cast<const int32_t*>(stream.side_data[data].data));
+        const double angle = av_display_rotation_get(reinterpret_cast<const int32_t*>(stream.side_data[data].data));
         index->rotated = angle != 0 && angle == angle;
     }
 }

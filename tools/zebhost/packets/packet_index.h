@@ -11,14 +11,14 @@
 struct VideoPacket {
     std::int64_t pts = 0;
     std::int64_t dts = 0;
-    int frame = 0;          // display index: (pts - first pts) / frame ticks
-    bool key = false;       // the container's sync sample
-    bool idr = false;       // holds an IDR slice: nothing after it refers before it
+    int frame = 0;     // display index: (pts - first pts) / frame ticks
+    bool key = false;  // the container's sync sample
+    bool idr = false;  // holds an IDR slice: nothing after it refers before it
 };
 
 struct PacketIndex {
-    std::string path;       // the clip read
-    std::string codec;      // libavcodec's name ("h264", "hevc")
+    std::string path;   // the clip read
+    std::string codec;  // libavcodec's name ("h264", "hevc")
     int profile = 0;
     int level = 0;
     int width = 0;
@@ -29,7 +29,7 @@ struct PacketIndex {
     int colourSpace = 0, colourPrimaries = 0, colourTransfer = 0, colourRange = 0;  // AVCOL_*
     int timeBaseNumerator = 0, timeBaseDenominator = 1;
     int rateNumerator = 0, rateDenominator = 1;  // the stream's own rate
-    std::int64_t frameTicks = 0;  // one frame in the time base; 0 when not whole
+    std::int64_t frameTicks = 0;                 // one frame in the time base; 0 when not whole
     bool rotated = false;
     bool discardedPackets = false;  // an edit list drops some packets
     std::int64_t videoStart = 0;    // the first shown frame, in microseconds

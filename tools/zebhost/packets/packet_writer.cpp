@@ -58,8 +58,8 @@ bool OpenAnnexBFilter(const std::string& path, AnnexBFilter* filter, std::string
     }
     const AVStream* stream = format->streams[code];
     const AVCodecParameters* parameters = stream->codecpar;
-    const AVBitStreamFilter* kind = av_bsf_get_by_name(
-        parameters->codec_id == AV_CODEC_ID_HEVC ? "hevc_mp4toannexb" : "h264_mp4toannexb");
+    const AVBitStreamFilter* kind = av_bsf_get_by_name(parameters->codec_id == AV_CODEC_ID_HEVC ? "hevc_mp4toannexb"
+                                                                                                : "h264_mp4toannexb");
     code = av_bsf_alloc(kind, &filter->filter);
     if (code >= 0) code = avcodec_parameters_copy(filter->filter->par_in, parameters);
     if (code >= 0) filter->filter->time_base_in = stream->time_base;
@@ -76,15 +76,13 @@ void CloseAnnexBFilter(AnnexBFilter* filter) {
     if (filter->filter != nullptr) av_bsf_free(&filter->filter);
 }
 
-bool OpenPacketWriter(const std::string& path, const std::string& container,
-                      const PacketIndex& reference, int delay, const std::string& soundPath,
-                      PacketWriter* writer, std::string* error) {
+bool OpenPacketWriter(const std::string& path, const std::string& container, const PacketIndex& reference, int delay,
+                      const std::string& soundPath, PacketWriter* writer, std::string* error) {
     *writer = PacketWriter{};
     writer->rateNumerator = reference.rateNumerator;
     writer->rateDenominator = reference.rateDenominator;
     writer->delay = delay;
-    int code = avformat_alloc_output_context2(&writer->format, nullptr, container.c_str(),
-                                              ("file:" + path).c_str());
+    int code = avformat_alloc_output_context2(&writer->format, nullptr, container.c_str(), ("file:" + path).c_str());
     if (Failed(code, "cannot write " + path, error)) return false;
     AVStream* video = avformat_new_stream(writer->format, nullptr);
     writer->video = video->index;
@@ -96,8 +94,7 @@ bool OpenPacketWriter(const std::string& path, const std::string& container,
     parameters->format = AV_PIX_FMT_YUV420P;
     parameters->profile = reference.profile;
     parameters->level = reference.level;
-    parameters->sample_aspect_ratio =
-        AVRational{reference.sampleAspectNumerator, reference.sampleAspectDenominator};
+    parameters->sample_aspect_ratio = AVRational{reference.sampleAspectNumerator, reference.sampleAspectDenominator};
     parameters->color_space = static_cast<AVColorSpace>(reference.colourSpace);
     parameters->color_primaries = static_cast<AVColorPrimaries>(reference.colourPrimaries);
     parameters->color_trc = static_cast<AVColorTransferCharacteristic>(reference.colourTransfer);
@@ -154,8 +151,8 @@ bool WriteVideoPacket(PacketWriter* writer, AVPacket* packet, std::int64_t place
     return !Failed(av_write_frame(writer->format, packet), "cannot write the video", error);
 }
 
-bool CopyClipPackets(PacketWriter* writer, const PacketIndex& index, int from, int to,
-                     std::int64_t joinStart, const std::function<bool()>& stop, std::string* error) {
+bool CopyClipPackets(PacketWriter* writer, const PacketIndex& index, int from, int to, std::int64_t joinStart,
+                     const std::function<bool()>& stop, std::string* error) {
     AnnexBFilter filter;
     if (!OpenAnnexBFilter(index.path, &filter, error)) return false;
     AVFormatContext* format = nullptr;
@@ -181,8 +178,7 @@ bool CopyClipPackets(PacketWriter* writer, const PacketIndex& index, int from, i
         }
         code = av_bsf_send_packet(filter.filter, packet);
         while (ok && code >= 0 && (code = av_bsf_receive_packet(filter.filter, packet)) >= 0) {
-            ok = WriteVideoPacket(writer, packet, joinStart + place - 1 - from, joinStart + shown - from,
-                                  error);
+            ok = WriteVideoPacket(writer, packet, joinStart + place - 1 - from, joinStart + shown - from, error);
             av_packet_unref(packet);
         }
         if (ok && code < 0 && code != AVERROR(EAGAIN)) {

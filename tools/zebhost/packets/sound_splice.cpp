@@ -73,8 +73,7 @@ struct SplicePlan {
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-std::string PlanSplice(const std::vector<SoundPart>& parts, const std::vector<ClipSound>& sounds,
-                       SplicePlan* plan) {
+std::string PlanSplice(const std::vector<SoundPart>& parts, const std::vector<ClipSound>& sounds, SplicePlan* plan) {
     const std::size_t count = parts.size();
     plan->from.assign(count, 0);
     plan->to.assign(count, 0);
@@ -91,8 +90,7 @@ std::string PlanSplice(const std::vector<SoundPart>& parts, const std::vector<Cl
         const int first = static_cast<int>((out.crossfade + kFrame + kFrame - 1) / kFrame) + 1;
         ideal += out.end - out.crossfade;
         const std::int64_t wanted = ideal + static_cast<std::int64_t>(first - 1) * kFrame;
-        const std::int64_t end =
-            start + std::llround(static_cast<double>(wanted - start) / kFrame) * kFrame;
+        const std::int64_t end = start + std::llround(static_cast<double>(wanted - start) / kFrame) * kFrame;
         plan->from[k] = first;
         plan->place[k] = end - static_cast<std::int64_t>(first - 1) * kFrame;
         plan->spanStart.push_back(start);
@@ -113,8 +111,8 @@ std::string PlanSplice(const std::vector<SoundPart>& parts, const std::vector<Cl
 }
 
 // A clip's decoded samples [from, to) per channel, zero where it has none.
-bool DecodeRange(const ClipSound& sound, std::int64_t from, std::int64_t to,
-                 std::vector<std::vector<float>>* channels, std::string* error) {
+bool DecodeRange(const ClipSound& sound, std::int64_t from, std::int64_t to, std::vector<std::vector<float>>* channels,
+                 std::string* error) {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
     AVCodecContext* context = avcodec_alloc_context3(codec);
     avcodec_parameters_to_context(context, sound.parameters);
@@ -161,8 +159,8 @@ bool DecodeRange(const ClipSound& sound, std::int64_t from, std::int64_t to,
 // on, the span overlaps the copied packet before it as the clip's next
 // packet would (a tone through the splice keeps within the coding noise).
 bool EncodeSpan(const ClipSound& a, const ClipSound& b, std::int64_t placeA, std::int64_t placeB,
-                std::int64_t crossfade, std::int64_t start, std::int64_t end,
-                std::vector<AVPacket*>* packets, std::string* error) {
+                std::int64_t crossfade, std::int64_t start, std::int64_t end, std::vector<AVPacket*>* packets,
+                std::string* error) {
     constexpr int kDropped = 3;
     const std::int64_t inputStart = start - (kDropped - 1) * kFrame, inputEnd = end + 2 * kFrame;
     std::vector<std::vector<float>> outgoing, incoming;
@@ -199,9 +197,9 @@ bool EncodeSpan(const ClipSound& a, const ClipSound& b, std::int64_t placeA, std
                     // Equal power, as the whole sound's crossfade.
                     const double u = static_cast<double>(t - placeB) / static_cast<double>(crossfade);
                     out[sample] = t < placeB ? x
-                                  : u >= 1   ? y
-                                             : static_cast<float>(x * std::cos(u * M_PI / 2) +
-                                                                  y * std::sin(u * M_PI / 2));
+                                  : u >= 1
+                                      ? y
+                                      : static_cast<float>(x * std::cos(u * M_PI / 2) + y * std::sin(u * M_PI / 2));
                 }
             }
             frame->pts = at;
@@ -253,8 +251,7 @@ bool WritePacket(AVFormatContext* format, AVPacket* packet, std::int64_t pts, st
 }
 
 bool WriteSplice(const std::vector<ClipSound>& sounds, const SplicePlan& plan,
-                 const std::vector<std::vector<AVPacket*>>& spans, const std::string& path,
-                 std::string* error) {
+                 const std::vector<std::vector<AVPacket*>>& spans, const std::string& path, std::string* error) {
     AVFormatContext* format = nullptr;
     int code = avformat_alloc_output_context2(&format, nullptr, "mp4", ("file:" + path).c_str());
     if (code < 0) {

@@ -9,10 +9,13 @@ namespace {
 
 const char* H264ProfileName(int profile) {
     switch (profile) {
-        case FF_PROFILE_H264_BASELINE:
-        case FF_PROFILE_H264_CONSTRAINED_BASELINE: return "baseline";
-        case FF_PROFILE_H264_MAIN: return "main";
-        default: break;
+    case FF_PROFILE_H264_BASELINE:
+    case FF_PROFILE_H264_CONSTRAINED_BASELINE:
+        return "baseline";
+    case FF_PROFILE_H264_MAIN:
+        return "main";
+    default:
+        break;
     }
     return "high";
 }
@@ -36,8 +39,7 @@ bool Drain(SpanEncoder* encoder, std::string* error) {
 
 }  // namespace
 
-bool OpenSpanEncoder(const PacketIndex& reference, int frames, SpanEncoder* encoder,
-                     std::string* error) {
+bool OpenSpanEncoder(const PacketIndex& reference, int frames, SpanEncoder* encoder, std::string* error) {
     *encoder = SpanEncoder{};
     const bool hevc = reference.codec == "hevc";
     const AVCodec* codec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
@@ -52,8 +54,7 @@ bool OpenSpanEncoder(const PacketIndex& reference, int frames, SpanEncoder* enco
     context->pix_fmt = AV_PIX_FMT_YUV420P;
     context->time_base = AVRational{reference.rateDenominator, reference.rateNumerator};
     context->framerate = AVRational{reference.rateNumerator, reference.rateDenominator};
-    context->sample_aspect_ratio =
-        AVRational{reference.sampleAspectNumerator, reference.sampleAspectDenominator};
+    context->sample_aspect_ratio = AVRational{reference.sampleAspectNumerator, reference.sampleAspectDenominator};
     context->color_range = static_cast<AVColorRange>(reference.colourRange);
     context->colorspace = static_cast<AVColorSpace>(reference.colourSpace);
     context->color_primaries = static_cast<AVColorPrimaries>(reference.colourPrimaries);
@@ -66,8 +67,7 @@ bool OpenSpanEncoder(const PacketIndex& reference, int frames, SpanEncoder* enco
     av_opt_set(context->priv_data, "preset", "veryfast", 0);
     av_opt_set(context->priv_data, "crf", "16", 0);
     if (hevc) {
-        av_opt_set(context->priv_data, "x265-params",
-                   "open-gop=0:bframes=0:repeat-headers=1:log-level=error", 0);
+        av_opt_set(context->priv_data, "x265-params", "open-gop=0:bframes=0:repeat-headers=1:log-level=error", 0);
     } else {
         av_opt_set(context->priv_data, "profile", H264ProfileName(reference.profile), 0);
     }

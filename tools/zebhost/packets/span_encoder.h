@@ -22,8 +22,7 @@ struct SpanEncoder {
 };
 
 // For frames frames like those of reference.
-bool OpenSpanEncoder(const PacketIndex& reference, int frames, SpanEncoder* encoder,
-                     std::string* error);
+bool OpenSpanEncoder(const PacketIndex& reference, int frames, SpanEncoder* encoder, std::string* error);
 
 // The next frame (yuv420p at the reference's size).
 bool EncodeSpanFrame(SpanEncoder* encoder, AVFrame* frame, std::string* error);

@@ -29,8 +29,8 @@ void CloseIfOpen(int* descriptor) {
 // A child that stops reading must give us an error, not kill us.
 void IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
-bool Spawn(const std::string& program, const std::vector<std::string>& args, int input,
-           int output, int errorOutput, long* pid, std::string* error) {
+bool Spawn(const std::string& program, const std::vector<std::string>& args, int input, int output, int errorOutput,
+           long* pid, std::string* error) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input, 0);
@@ -56,7 +56,6 @@ int WaitFor(long pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-
 // A file without a name, so that nothing is left behind however we end.
 int NamelessFile() {
     char name[] = "/tmp/zebhost-errors-XXXXXX";
@@ -81,8 +80,8 @@ std::string ReadWholeFile(int file) {
 
 }  // namespace
 
-bool StartChild(const std::string& program, const std::vector<std::string>& args, ChildPipes pipes,
-                ChildProcess* child, std::string* error, bool keepErrors) {
+bool StartChild(const std::string& program, const std::vector<std::string>& args, ChildPipes pipes, ChildProcess* child,
+                std::string* error, bool keepErrors) {
     IgnoreBrokenPipes();
     int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0) {
@@ -100,8 +99,7 @@ bool StartChild(const std::string& program, const std::vector<std::string>& args
     int input = pipes == ChildPipes::Input ? ends[0] : null;
     int output = pipes == ChildPipes::Output ? ends[1] : null;
     child->errors = keepErrors ? NamelessFile() : -1;
-    bool started = Spawn(program, args, input, output, child->errors >= 0 ? child->errors : null,
-                         &child->pid, error);
+    bool started = Spawn(program, args, input, output, child->errors >= 0 ? child->errors : null, &child->pid, error);
     close(null);
     if (pipes == ChildPipes::Input) {
         close(ends[0]);
@@ -157,8 +155,8 @@ void StopChild(ChildProcess* child, std::string* errorText) {
     FinishChild(child, errorText);
 }
 
-bool RunChild(const std::string& program, const std::vector<std::string>& args,
-              ChildResult* result, std::string* error) {
+bool RunChild(const std::string& program, const std::vector<std::string>& args, ChildResult* result,
+              std::string* error) {
     IgnoreBrokenPipes();
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0) {

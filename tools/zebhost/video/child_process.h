@@ -20,8 +20,8 @@ enum class ChildPipes { None, Input, Output };
 // Starts program (a full path) with args; the chosen stream is a pipe, the
 // others go to /dev/null, and so does standard error unless keepErrors
 // keeps it for FinishChild.
-bool StartChild(const std::string& program, const std::vector<std::string>& args, ChildPipes pipes,
-                ChildProcess* child, std::string* error, bool keepErrors = false);
+bool StartChild(const std::string& program, const std::vector<std::string>& args, ChildPipes pipes, ChildProcess* child,
+                std::string* error, bool keepErrors = false);
 
 // Reads exactly size bytes; false at the end of the stream or on an error.
 bool ReadFromChild(ChildProcess* child, std::uint8_t* bytes, std::size_t size);
@@ -40,5 +40,5 @@ struct ChildResult {
     std::string output;
     std::string errorText;
 };
-bool RunChild(const std::string& program, const std::vector<std::string>& args,
-              ChildResult* result, std::string* error);
+bool RunChild(const std::string& program, const std::vector<std::string>& args, ChildResult* result,
+              std::string* error);

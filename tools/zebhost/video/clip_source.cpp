@@ -19,8 +19,7 @@ bool ParseSequencePattern(const std::string& clipName, ClipSource* clip, std::st
     while (position < clipName.size() && std::isdigit(static_cast<unsigned char>(clipName[position]))) {
         ++position;
     }
-    if (position >= clipName.size() || clipName[position] != 'd' ||
-        clipName.find('%', position) != std::string::npos) {
+    if (position >= clipName.size() || clipName[position] != 'd' || clipName.find('%', position) != std::string::npos) {
         *error = std::string(RoleWord(clip->role)) + " pattern " + clipName +
                  " must hold exactly one number conversion such as %04d";
         return false;
@@ -57,15 +56,21 @@ std::string NotAFileReason(const std::string& path) {
     std::error_code code;
     std::filesystem::file_status status = std::filesystem::status(path, code);
     switch (status.type()) {
-        case std::filesystem::file_type::regular: return "";
-        case std::filesystem::file_type::directory: return "it is a folder";
-        case std::filesystem::file_type::fifo:
-            return "it is a FIFO, which can be read only once; save the clip to a file";
-        case std::filesystem::file_type::character:
-        case std::filesystem::file_type::block: return "it is a device, not a file";
-        case std::filesystem::file_type::socket: return "it is a socket, not a file";
-        case std::filesystem::file_type::not_found: return "no such file";
-        default: return code ? code.message() : "not a file";
+    case std::filesystem::file_type::regular:
+        return "";
+    case std::filesystem::file_type::directory:
+        return "it is a folder";
+    case std::filesystem::file_type::fifo:
+        return "it is a FIFO, which can be read only once; save the clip to a file";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block:
+        return "it is a device, not a file";
+    case std::filesystem::file_type::socket:
+        return "it is a socket, not a file";
+    case std::filesystem::file_type::not_found:
+        return "no such file";
+    default:
+        return code ? code.message() : "not a file";
     }
 }
 #endif
@@ -115,8 +120,7 @@ bool IsImageFileName(const std::string& path) {
     for (char c : path) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const char* extension : {".png", ".jpg", ".jpeg", ".bmp"}) {
         std::string ending = extension;
-        if (lower.size() >= ending.size() &&
-            lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0) {
+        if (lower.size() >= ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0) {
             return true;
         }
     }
@@ -125,15 +129,18 @@ bool IsImageFileName(const std::string& path) {
 
 const char* RoleWord(ClipRole role) {
     switch (role) {
-        case ClipRole::Outgoing: return "outgoing";
-        case ClipRole::Incoming: return "incoming";
-        case ClipRole::Joined: break;
+    case ClipRole::Outgoing:
+        return "outgoing";
+    case ClipRole::Incoming:
+        return "incoming";
+    case ClipRole::Joined:
+        break;
     }
     return "joined";
 }
 
-bool OpenClip(const std::string& clipName, ClipRole role, const std::string& title, bool asVideo,
-              ClipSource* clip, std::string* error) {
+bool OpenClip(const std::string& clipName, ClipRole role, const std::string& title, bool asVideo, ClipSource* clip,
+              std::string* error) {
     *clip = ClipSource{};
     clip->role = role;
     clip->title = title;
@@ -162,52 +169,52 @@ bool OpenClip(const std::string& clipName, ClipRole role, const std::string& tit
 std::string DescribeClip(const ClipSource& clip) {
     std::string size = " (" + std::to_string(clip.width) + "x" + std::to_string(clip.height) + ")";
     switch (clip.kind) {
-        case ClipKind::GeneratedA: return "generated clip A";
-        case ClipKind::GeneratedB: return "generated clip B";
-        case ClipKind::Still: return clip.name + size;
-        case ClipKind::Video: {
-            char details[96];
-            std::snprintf(details, sizeof details, ", %.2f s at %.4g frames/s%s", clip.video.seconds,
-                          clip.video.fps, clip.video.hasAudio ? ", with sound" : "");
-            return clip.name + size + details;
-        }
-        case ClipKind::Sequence:
-            return clip.name + ", " + ImageCountText(clip.imageCount) + " from " +
-                   std::to_string(clip.firstNumber) + size;
+    case ClipKind::GeneratedA:
+        return "generated clip A";
+    case ClipKind::GeneratedB:
+        return "generated clip B";
+    case ClipKind::Still:
+        return clip.name + size;
+    case ClipKind::Video: {
+        char details[96];
+        std::snprintf(details, sizeof details, ", %.2f s at %.4g frames/s%s", clip.video.seconds, clip.video.fps,
+                      clip.video.hasAudio ? ", with sound" : "");
+        return clip.name + size + details;
+    }
+    case ClipKind::Sequence:
+        return clip.name + ", " + ImageCountText(clip.imageCount) + " from " + std::to_string(clip.firstNumber) + size;
     }
     return clip.name;
 }
 
-std::string ImageCountText(int count) {
-    return std::to_string(count) + (count == 1 ? " image" : " images");
-}
+std::string ImageCountText(int count) { return std::to_string(count) + (count == 1 ? " image" : " images"); }
 
 std::string SequenceImagePath(const ClipSource& clip, int index) {
     return NumberedPath(clip, clip.firstNumber + index);
 }
 
-bool ReadClipFrame(const ClipSource& clip, int index, int frameCount, int width, int height,
-                   FitMode fit, Picture* picture, std::string* error) {
+bool ReadClipFrame(const ClipSource& clip, int index, int frameCount, int width, int height, FitMode fit,
+                   Picture* picture, std::string* error) {
     switch (clip.kind) {
-        case ClipKind::GeneratedA:
-            DrawTestClipA(index, frameCount, width, height, picture);
-            return true;
-        case ClipKind::GeneratedB:
-            DrawTestClipB(index, frameCount, width, height, picture);
-            return true;
-        case ClipKind::Still:
-            FitPicture(clip.still, width, height, fit, picture);
-            return true;
-        case ClipKind::Sequence: {
-            std::string path = SequenceImagePath(clip, index);
-            Picture image;
-            if (!ReadImageFile(path, &image, error)) return false;
-            FitPicture(image, width, height, fit, picture);
-            return true;
-        }
-        case ClipKind::Video:
-            *error = "internal: video frames come from a decoder";
-            return false;
+    case ClipKind::GeneratedA:
+        DrawTestClipA(index, frameCount, width, height, picture);
+        return true;
+    case ClipKind::GeneratedB:
+        DrawTestClipB(index, frameCount, width, height, picture);
+        return true;
+    case ClipKind::Still:
+        FitPicture(clip.still, width, height, fit, picture);
+        return true;
+    case ClipKind::Sequence: {
+        std::string path = SequenceImagePath(clip, index);
+        Picture image;
+        if (!ReadImageFile(path, &image, error)) return false;
+        FitPicture(image, width, height, fit, picture);
+        return true;
+    }
+    case ClipKind::Video:
+        *error = "internal: video frames come from a decoder";
+        return false;
     }
     return false;
 }

@@ -21,18 +21,18 @@ const char* RoleWord(ClipRole role);
 struct ClipSource {
     ClipKind kind = ClipKind::GeneratedA;
     ClipRole role = ClipRole::Outgoing;
-    std::string title;       // "outgoing clip", "clip 3": how messages name it
-    std::string name;        // the path or pattern as given
-    int width = 0;           // 0 for generated clips: they take any size
+    std::string title;  // "outgoing clip", "clip 3": how messages name it
+    std::string name;   // the path or pattern as given
+    int width = 0;      // 0 for generated clips: they take any size
     int height = 0;
-    Picture still;           // the decoded still image
+    Picture still;  // the decoded still image
     // A sequence: prefix + number (zero-padded to numberWidth) + suffix.
     std::string prefix, suffix;
     int numberWidth = 0;
     int firstNumber = 0;
     int imageCount = 0;
     VideoInfo video;
-    std::string ffmpeg;      // a video's decoder
+    std::string ffmpeg;  // a video's decoder
 };
 
 // Whether a file name is read as a still image (PNG, JPEG, BMP) rather than
@@ -44,8 +44,8 @@ bool IsImageFileName(const std::string& path);
 // read; a video is probed; so that most bad input is found before anything
 // is written. asVideo reads any file but a still image as a video. title
 // names the clip in messages.
-bool OpenClip(const std::string& clipName, ClipRole role, const std::string& title, bool asVideo,
-              ClipSource* clip, std::string* error);
+bool OpenClip(const std::string& clipName, ClipRole role, const std::string& title, bool asVideo, ClipSource* clip,
+              std::string* error);
 
 // A short description for messages: "generated clip A", "a.png (800x600)".
 std::string DescribeClip(const ClipSource& clip);
@@ -53,8 +53,8 @@ std::string DescribeClip(const ClipSource& clip);
 // Frame index of a transition frameCount frames long, at width x height,
 // placed by fit if the image has another size. Not for videos, which are
 // read in order through a VideoDecoder.
-bool ReadClipFrame(const ClipSource& clip, int index, int frameCount, int width, int height,
-                   FitMode fit, Picture* picture, std::string* error);
+bool ReadClipFrame(const ClipSource& clip, int index, int frameCount, int width, int height, FitMode fit,
+                   Picture* picture, std::string* error);
 
 // The file name of image number index of a sequence (counted from its first).
 // Image number imageCount is the first one missing.

@@ -43,8 +43,8 @@ std::vector<std::string> Lines(const std::string& text) {
 // the pipe and its raw frames. (Its AAC encoder shares its name with the
 // AAC decoder: only the address tells them apart.)
 bool IsOutputContext(const std::string& name) {
-    for (const char* output : {"mp4", "mov", "matroska", "ipod", "libx264", "ffv1", "flac",
-                               "rawvideo", "AVIOContext", "null"}) {
+    for (const char* output :
+         {"mp4", "mov", "matroska", "ipod", "libx264", "ffv1", "flac", "rawvideo", "AVIOContext", "null"}) {
         if (name == output) return true;
     }
     return name.rfind("Parsed_", 0) == 0;
@@ -106,18 +106,17 @@ SortedMessages SortMessages(const std::string& errorText) {
     return sorted;
 }
 
-std::string DamageTime(const std::string& ffmpeg, const std::string& path,
-                       const std::string& stream) {
+std::string DamageTime(const std::string& ffmpeg, const std::string& path, const std::string& stream) {
     ChildResult result;
     std::string error;
     // One thread, so that the decoder's message follows the packet it was
     // given; every packet's time logged (-debug_ts); and the first damage
     // made an error that stops ffmpeg there (-err_detect explode, -xerror).
-    if (!RunChild(ffmpeg, {"-nostdin", "-hide_banner", "-nostats", "-loglevel", "level+info",
-                           "-threads", "1", "-err_detect",
-                           "explode", "-xerror", "-debug_ts", "-i", "file:" + path, "-map",
-                           "0:" + stream + ":0", "-f", "null", "-"},
-                  &result, &error)) {
+    if (!RunChild(
+            ffmpeg,
+            {"-nostdin", "-hide_banner", "-nostats", "-loglevel", "level+info", "-threads", "1", "-err_detect",
+             "explode", "-xerror", "-debug_ts", "-i", "file:" + path, "-map", "0:" + stream + ":0", "-f", "null", "-"},
+            &result, &error)) {
         return "";
     }
     // Each line starts with its level ("[info] ", or after the context).
@@ -131,8 +130,7 @@ std::string DamageTime(const std::string& ffmpeg, const std::string& path,
             continue;
         }
         Message message;
-        if (time >= 0 && ParseMessage(line, &message) &&
-            message.words.rfind("[error] ", 0) == 0) {
+        if (time >= 0 && ParseMessage(line, &message) && message.words.rfind("[error] ", 0) == 0) {
             char text[48];
             std::snprintf(text, sizeof text, " at %.2f s", time);
             return text;

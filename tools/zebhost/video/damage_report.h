@@ -25,5 +25,4 @@ SortedMessages SortMessages(const std::string& errorText);
 // " at 1.23 s": where the first damage in stream "a" or "v" of path is, as
 // the time of the first packet its decoder finds damaged; empty if it finds
 // none. Decodes the stream once more, up to the damage.
-std::string DamageTime(const std::string& ffmpeg, const std::string& path,
-                       const std::string& stream);
+std::string DamageTime(const std::string& ffmpeg, const std::string& path, const std::string& stream);

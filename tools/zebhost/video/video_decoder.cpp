@@ -34,9 +34,7 @@ std::string OutputSpace(const VideoFrameFormat& format) {
     return IsHighDefinition(format.width, format.height) ? "bt709" : "smpte170m";
 }
 
-bool ToneMapped(const VideoFrameFormat& format) {
-    return IsHdrTransfer(format.clip.colourTransfer);
-}
+bool ToneMapped(const VideoFrameFormat& format) { return IsHdrTransfer(format.clip.colourTransfer); }
 
 // A field rate the join can show: one frame per field; else one per frame.
 bool FramePerField(const VideoFrameFormat& format) {
@@ -62,8 +60,8 @@ std::string ToneMap(const VideoFrameFormat& format) {
     std::string primaries = clip.colourPrimaries.empty() ? "bt2020" : clip.colourPrimaries;
     std::string matrix = clip.colourMatrix.empty() ? "bt2020nc" : clip.colourMatrix;
     std::string range = clip.colourRange == "pc" ? "full" : "limited";
-    return "zscale=tin=" + clip.colourTransfer + ":pin=" + primaries + ":min=" + matrix +
-           ":rin=" + range + ":t=linear:npl=203,format=gbrpf32le,zscale=p=" + OutputSpace(format) +
+    return "zscale=tin=" + clip.colourTransfer + ":pin=" + primaries + ":min=" + matrix + ":rin=" + range +
+           ":t=linear:npl=203,format=gbrpf32le,zscale=p=" + OutputSpace(format) +
            ",tonemap=tonemap=mobius:desat=0,zscale=t=bt709,format=gbrp,";
 }
 
@@ -72,16 +70,14 @@ std::string ToneMap(const VideoFrameFormat& format) {
 bool IsHighDefinition(int width, int height) { return width > 1024 || height > 576; }
 
 std::string VideoFilterChain(const VideoFrameFormat& format) {
-    FitPlacement placement =
-        FitClip(format.sourceWidth, format.sourceHeight, format.width, format.height, format.fit);
+    FitPlacement placement = FitClip(format.sourceWidth, format.sourceHeight, format.width, format.height, format.fit);
     char text[256];
     std::string chain = IsInterlaced(format.clip) ? Deinterlace(format) : "";
     // A picture that starts late: its frames keep their times, and the
     // frames before the first one are made (then shown black).
     chain += "fps=" + format.rateText + (PictureGap(format.clip) > 0 ? ":start_time=0" : "") + ",";
     if (ToneMapped(format)) chain += ToneMap(format);
-    std::snprintf(text, sizeof text, "scale=%d:%d:flags=bicubic", placement.scaledWidth,
-                  placement.scaledHeight);
+    std::snprintf(text, sizeof text, "scale=%d:%d:flags=bicubic", placement.scaledWidth, placement.scaledHeight);
     chain += text;
     // (Tone-mapped pictures are RGB already.)
     if (!ToneMapped(format)) {
@@ -98,8 +94,8 @@ std::string VideoFilterChain(const VideoFrameFormat& format) {
     int keptWidth = std::min(placement.scaledWidth, format.width);
     int keptHeight = std::min(placement.scaledHeight, format.height);
     if (keptWidth < placement.scaledWidth || keptHeight < placement.scaledHeight) {
-        std::snprintf(text, sizeof text, ",crop=%d:%d:%d:%d", keptWidth, keptHeight,
-                      std::max(0, -placement.offsetX), std::max(0, -placement.offsetY));
+        std::snprintf(text, sizeof text, ",crop=%d:%d:%d:%d", keptWidth, keptHeight, std::max(0, -placement.offsetX),
+                      std::max(0, -placement.offsetY));
         chain += text;
     }
     if (keptWidth < format.width || keptHeight < format.height) {
@@ -116,16 +112,14 @@ std::vector<std::string> ClipConversions(const VideoFrameFormat& format) {
     if (IsInterlaced(clip)) {
         char rate[64];
         std::snprintf(rate, sizeof rate, "%.4g", clip.fps * (FramePerField(format) ? 2 : 1));
-        lines.push_back(std::string("deinterlaced (") +
-                        (TopFieldFirst(clip) ? "top" : "bottom") + " field first) with bwdif, " +
-                        (FramePerField(format) ? "one frame per field" : "one frame per frame") +
-                        ", " + rate + " frames/s");
+        lines.push_back(
+            std::string("deinterlaced (") + (TopFieldFirst(clip) ? "top" : "bottom") + " field first) with bwdif, " +
+            (FramePerField(format) ? "one frame per field" : "one frame per frame") + ", " + rate + " frames/s");
     }
     if (ToneMapped(format)) {
-        lines.push_back(std::string("tone-mapped from HDR (") +
-                        (clip.colourTransfer == "smpte2084" ? "PQ" : "HLG") + ", " +
-                        (clip.colourPrimaries.empty() ? "bt2020" : clip.colourPrimaries) +
-                        ") to SDR " + (OutputSpace(format) == "bt709" ? "BT.709" : "SMPTE 170M") +
+        lines.push_back(std::string("tone-mapped from HDR (") + (clip.colourTransfer == "smpte2084" ? "PQ" : "HLG") +
+                        ", " + (clip.colourPrimaries.empty() ? "bt2020" : clip.colourPrimaries) + ") to SDR " +
+                        (OutputSpace(format) == "bt709" ? "BT.709" : "SMPTE 170M") +
                         " with zscale and tonemap (mobius)");
     }
     if (clip.hasAlpha) {
@@ -133,8 +127,7 @@ std::vector<std::string> ClipConversions(const VideoFrameFormat& format) {
     }
     if (PictureGap(clip) > 0) {
         char gap[96];
-        std::snprintf(gap, sizeof gap, "its picture starts %.3f s %s: black until then",
-                      clip.pictureStart,
+        std::snprintf(gap, sizeof gap, "its picture starts %.3f s %s: black until then", clip.pictureStart,
                       clip.hasAudio && clip.soundStart == 0 ? "after its sound" : "into the file");
         lines.push_back(gap);
     }
@@ -149,8 +142,8 @@ bool OpenVideoDecoder(const std::string& ffmpeg, const std::string& path, double
         std::snprintf(start, sizeof start, "%.6f", startSeconds);
         args.insert(args.end(), {"-ss", start});
     }
-    args.insert(args.end(), {"-i", "file:" + path, "-map", "0:v:0", "-vf", VideoFilterChain(format),
-                             "-pix_fmt", "rgb24", "-f", "rawvideo", "pipe:1"});
+    args.insert(args.end(), {"-i", "file:" + path, "-map", "0:v:0", "-vf", VideoFilterChain(format), "-pix_fmt",
+                             "rgb24", "-f", "rawvideo", "pipe:1"});
     decoder->width = format.width;
     decoder->height = format.height;
     decoder->framesRead = 0;
@@ -193,6 +186,6 @@ void CloseVideoDecoder(VideoDecoder* decoder) {
 
 std::string DamageWarning(const VideoDecoder& decoder) {
     if (decoder.damage.empty()) return "";
-    return "its picture is damaged" + DamageTime(decoder.ffmpeg, decoder.path, "v") + " (" +
-           decoder.damage + "); ffmpeg's decoder concealed it";
+    return "its picture is damaged" + DamageTime(decoder.ffmpeg, decoder.path, "v") + " (" + decoder.damage +
+           "); ffmpeg's decoder concealed it";
 }

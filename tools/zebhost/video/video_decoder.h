@@ -12,7 +12,7 @@
 #include "tools/zebhost/images/picture.h"
 
 struct VideoFrameFormat {
-    int sourceWidth = 0;   // as shown: pixels that are not square are counted square
+    int sourceWidth = 0;  // as shown: pixels that are not square are counted square
     int sourceHeight = 0;
     int width = 0;
     int height = 0;

@@ -28,13 +28,11 @@ namespace {
 // channel can pass full scale: the same for every container.
 std::string AudioBranch(const AudioPart& part, int input, const std::string& label) {
     const std::string format = "aformat=sample_fmts=fltp:channel_layouts=stereo";
-    const std::string resample = "aresample=" + std::to_string(kAudioRate) +
-                                 ":ocl=stereo:rematrix_maxval=1";
+    const std::string resample = "aresample=" + std::to_string(kAudioRate) + ":ocl=stereo:rematrix_maxval=1";
     std::string source;
     if (part.hasAudio) {
-        source = "[" + std::to_string(input) + ":a:0]" +
-                 (part.channels == 1 ? "pan=stereo|c0=c0|c1=c0," : "") + resample +
-                 ":async=1:first_pts=0," + format + ",apad";
+        source = "[" + std::to_string(input) + ":a:0]" + (part.channels == 1 ? "pan=stereo|c0=c0|c1=c0," : "") +
+                 resample + ":async=1:first_pts=0," + format + ",apad";
     } else {
         source = "anullsrc=r=" + std::to_string(kAudioRate) + ":cl=stereo";
     }
@@ -53,9 +51,7 @@ std::string FirstMessageLine(const std::string& text) {
 }
 
 // ffmpeg's name for the colour space of pictures this size.
-std::string ColourTag(int width, int height) {
-    return IsHighDefinition(width, height) ? "bt709" : "smpte170m";
-}
+std::string ColourTag(int width, int height) { return IsHighDefinition(width, height) ? "bt709" : "smpte170m"; }
 
 bool HasAnyAudio(const EncoderSettings& settings) {
     for (const AudioPart& part : settings.audio) {
@@ -76,14 +72,13 @@ std::string ContainerForOutput(const std::string& path) {
     return "";
 }
 
-std::vector<std::string> EncoderArguments(const EncoderSettings& settings,
-                                          const std::string& temporaryPath) {
+std::vector<std::string> EncoderArguments(const EncoderSettings& settings, const std::string& temporaryPath) {
     std::vector<std::string> args = {"-nostdin", "-v", "error", "-y"};
     int nextInput = 0;
     if (settings.withVideo) {
-        args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24",
-                                 "-s", std::to_string(settings.width) + "x" + std::to_string(settings.height),
-                                 "-r", settings.rateText, "-i", "pipe:0"});
+        args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
+                                 std::to_string(settings.width) + "x" + std::to_string(settings.height), "-r",
+                                 settings.rateText, "-i", "pipe:0"});
         ++nextInput;
     }
     std::vector<int> inputs;
@@ -101,24 +96,23 @@ std::vector<std::string> EncoderArguments(const EncoderSettings& settings,
         std::string mixed = "a0";
         for (std::size_t part = 1; part < settings.audio.size(); ++part) {
             const std::string next = part + 1 == settings.audio.size() ? "a" : "x" + std::to_string(part);
-            graph += "[" + mixed + "][a" + std::to_string(part) + "]acrossfade=ns=" +
-                     std::to_string(settings.crossfadeSamples[part - 1]) + ":c1=qsin:c2=qsin[" + next +
-                     "]" + (next == "a" ? "" : ";");
+            graph += "[" + mixed + "][a" + std::to_string(part) +
+                     "]acrossfade=ns=" + std::to_string(settings.crossfadeSamples[part - 1]) + ":c1=qsin:c2=qsin[" +
+                     next + "]" + (next == "a" ? "" : ";");
             mixed = next;
         }
         args.insert(args.end(), {"-filter_complex", graph, "-map", "[a]"});
     }
     if (!settings.withVideo) {
-        args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-f", settings.container,
-                                 "file:" + temporaryPath});
+        args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-f", settings.container, "file:" + temporaryPath});
         return args;
     }
     if (settings.container == "matroska") {
         // Lossless RGB, which has no matrix; its primaries and transfer
         // are those the clips were taken to have.
         const std::string tag = ColourTag(settings.width, settings.height);
-        args.insert(args.end(), {"-c:v", "ffv1", "-pix_fmt", "gbrp", "-colorspace", "rgb",
-                                 "-color_primaries", tag, "-color_trc", tag, "-color_range", "pc"});
+        args.insert(args.end(), {"-c:v", "ffv1", "-pix_fmt", "gbrp", "-colorspace", "rgb", "-color_primaries", tag,
+                                 "-color_trc", tag, "-color_range", "pc"});
         if (HasAnyAudio(settings)) args.insert(args.end(), {"-c:a", "flac"});
     } else {
         std::vector<std::string> yuv = YuvArguments(settings.width, settings.height);
@@ -142,8 +136,7 @@ std::vector<std::string> YuvArguments(int width, int height) {
     const std::string tag = ColourTag(width, height);
     // The shared H.264 arguments, their filter chain ending in our own
     // conversion to YUV (left to itself, ffmpeg converts as BT.601).
-    const std::string conversion =
-        "scale=out_color_matrix=" + matrix + ":out_range=limited,format=yuv420p";
+    const std::string conversion = "scale=out_color_matrix=" + matrix + ":out_range=limited,format=yuv420p";
     std::vector<std::string> args(std::begin(kH264OutputArguments), std::end(kH264OutputArguments));
     auto filter = std::find(args.begin(), args.end(), "-vf");
     if (filter != args.end() && filter + 1 != args.end()) {
@@ -151,17 +144,14 @@ std::vector<std::string> YuvArguments(int width, int height) {
     } else {
         args.insert(args.begin(), {"-vf", conversion});
     }
-    args.insert(args.end(),
-                {"-colorspace", tag, "-color_primaries", tag, "-color_trc", tag, "-color_range", "tv"});
+    args.insert(args.end(), {"-colorspace", tag, "-color_primaries", tag, "-color_trc", tag, "-color_range", "tv"});
     return args;
 }
 
-long long SamplesFor(int frames, double fps) {
-    return std::llround(static_cast<double>(frames) * kAudioRate / fps);
-}
+long long SamplesFor(int frames, double fps) { return std::llround(static_cast<double>(frames) * kAudioRate / fps); }
 
-bool OpenVideoEncoder(const std::string& ffmpeg, const EncoderSettings& settings,
-                      const std::string& temporaryPath, VideoEncoder* encoder, std::string* error) {
+bool OpenVideoEncoder(const std::string& ffmpeg, const EncoderSettings& settings, const std::string& temporaryPath,
+                      VideoEncoder* encoder, std::string* error) {
     encoder->ffmpeg = ffmpeg;
     encoder->inputs.clear();
     encoder->warnings.clear();
@@ -169,8 +159,8 @@ bool OpenVideoEncoder(const std::string& ffmpeg, const EncoderSettings& settings
     for (const AudioPart& part : settings.audio) {
         if (part.hasAudio) encoder->inputs.push_back(part);
     }
-    return StartChild(ffmpeg, EncoderArguments(settings, temporaryPath), ChildPipes::Input,
-                      &encoder->child, error, true);
+    return StartChild(ffmpeg, EncoderArguments(settings, temporaryPath), ChildPipes::Input, &encoder->child, error,
+                      true);
 }
 
 bool WriteVideoFrame(VideoEncoder* encoder, const Picture& picture) {
@@ -199,8 +189,7 @@ bool FinishVideoEncoder(VideoEncoder* encoder, const std::string& outputPath, st
         const AudioPart& clip = encoder->inputs[input - 1];
         std::string where = DamageTime(encoder->ffmpeg, clip.path, "a");
         std::string line = clip.title + " " + clip.path + ": its sound " +
-                           (status == 0 ? "is damaged" : "cannot be decoded") + where + " (" +
-                           lines.front() + ")";
+                           (status == 0 ? "is damaged" : "cannot be decoded") + where + " (" + lines.front() + ")";
         if (status != 0 && messages.rest.empty()) {
             *error = line;
             return false;

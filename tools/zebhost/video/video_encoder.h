@@ -52,16 +52,15 @@ struct VideoEncoder {
 std::string ContainerForOutput(const std::string& path);
 
 // ffmpeg's arguments for the settings, writing to temporaryPath.
-std::vector<std::string> EncoderArguments(const EncoderSettings& settings,
-                                          const std::string& temporaryPath);
+std::vector<std::string> EncoderArguments(const EncoderSettings& settings, const std::string& temporaryPath);
 
 // ffmpeg's H.264 arguments for RGB frames of this size: converted to YUV
 // by the matrix the stream is tagged with, BT.709 for high definition,
 // BT.601 (SMPTE 170M) otherwise, limited range.
 std::vector<std::string> YuvArguments(int width, int height);
 
-bool OpenVideoEncoder(const std::string& ffmpeg, const EncoderSettings& settings,
-                      const std::string& temporaryPath, VideoEncoder* encoder, std::string* error);
+bool OpenVideoEncoder(const std::string& ffmpeg, const EncoderSettings& settings, const std::string& temporaryPath,
+                      VideoEncoder* encoder, std::string* error);
 
 bool WriteVideoFrame(VideoEncoder* encoder, const Picture& picture);
 

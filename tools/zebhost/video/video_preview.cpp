@@ -14,14 +14,16 @@
 #include "tools/zebhost/video/child_process.h"
 #endif
 
-bool EncodeVideo(const std::string& ffmpeg, const std::string& framePattern, int frameCount,
-                 double fps, const std::string& temporaryPath, std::string* error) {
+bool EncodeVideo(const std::string& ffmpeg, const std::string& framePattern, int frameCount, double fps,
+                 const std::string& temporaryPath, std::string* error) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%g", fps);
     // An argument list, so that no folder name is read as shell syntax.
-    std::vector<std::string> args = {"-nostdin", "-y", "-loglevel", "error", "-framerate", rate,
-                                     "-i", "file:" + framePattern, "-frames:v",
-                                     std::to_string(frameCount)};
+    std::vector<std::string> args = {"-nostdin",   "-y",
+                                     "-loglevel",  "error",
+                                     "-framerate", rate,
+                                     "-i",         "file:" + framePattern,
+                                     "-frames:v",  std::to_string(frameCount)};
     args.insert(args.end(), std::begin(kH264OutputArguments), std::end(kH264OutputArguments));
     args.insert(args.end(), {"-f", "mp4", "file:" + temporaryPath});
 #ifndef _WIN32

@@ -36,9 +36,7 @@ std::string ProbeReason(const std::string& errorText, const std::string& path) {
     return text.empty() ? "not a video ffmpeg can read" : text;
 }
 
-std::string Known(const std::string& value) {
-    return value == "unknown" || value == "N/A" ? std::string() : value;
-}
+std::string Known(const std::string& value) { return value == "unknown" || value == "N/A" ? std::string() : value; }
 
 // "16:11" as a ratio; 1 when absent or meaningless.
 double AspectValue(const std::string& text) {
@@ -62,8 +60,8 @@ std::string NominalRate(const std::string& rate, const std::string& averageRate)
                              ? rate
                              : (average > 0 ? averageRate : rate);
     double value = RateValue(chosen);
-    for (const char* usual : {"24000/1001", "24/1", "25/1", "30000/1001", "30/1", "48/1", "50/1",
-                              "60000/1001", "60/1", "100/1", "120000/1001", "120/1"}) {
+    for (const char* usual : {"24000/1001", "24/1", "25/1", "30000/1001", "30/1", "48/1", "50/1", "60000/1001", "60/1",
+                              "100/1", "120000/1001", "120/1"}) {
         double usualValue = RateValue(usual);
         if (std::fabs(value - usualValue) < usualValue * 1e-4) return usual;
     }
@@ -76,11 +74,12 @@ std::string NominalRate(const std::string& rate, const std::string& averageRate)
 // files keep times to the millisecond, which is not a whole frame at
 // 30000/1001; so where the packets are as many as that span holds at the
 // nominal rate, their count at the rate is the length.
-bool PacketSeconds(const std::string& ffprobe, const std::string& path, double fps,
-                   double* seconds, std::string* error) {
+bool PacketSeconds(const std::string& ffprobe, const std::string& path, double fps, double* seconds,
+                   std::string* error) {
     ChildResult result;
-    if (!RunChild(ffprobe, {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                            "packet=pts_time,duration_time", "-of", "csv=p=0", "file:" + path},
+    if (!RunChild(ffprobe,
+                  {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time,duration_time", "-of",
+                   "csv=p=0", "file:" + path},
                   &result, error)) {
         return false;
     }
@@ -116,19 +115,16 @@ bool HasAlphaChannel(const std::string& pixelFormat) {
     return false;
 }
 
-bool IsFieldOrder(const std::string& order) {
-    return order == "tt" || order == "bb" || order == "tb" || order == "bt";
-}
+bool IsFieldOrder(const std::string& order) { return order == "tt" || order == "bb" || order == "tb" || order == "bt"; }
 
 // A stream that does not say how its picture is scanned (DV, many MPEG
 // files): its decoder marks interlaced frames; where it marks none, ffmpeg's
 // interlace detector looks for combs in the first frames.
-bool FindFieldOrder(const std::string& ffprobe, const std::string& path, VideoInfo* info,
-                    std::string* error) {
+bool FindFieldOrder(const std::string& ffprobe, const std::string& path, VideoInfo* info, std::string* error) {
     ChildResult result;
-    if (!RunChild(ffprobe, {"-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#3",
-                            "-show_entries", "frame=interlaced_frame,top_field_first", "-of",
-                            "csv=p=0", "file:" + path},
+    if (!RunChild(ffprobe,
+                  {"-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#3", "-show_entries",
+                   "frame=interlaced_frame,top_field_first", "-of", "csv=p=0", "file:" + path},
                   &result, error)) {
         return false;
     }
@@ -141,8 +137,9 @@ bool FindFieldOrder(const std::string& ffprobe, const std::string& path, VideoIn
     }
     std::string ffmpeg;
     if (!FindOnPath("ffmpeg", &ffmpeg)) return true;
-    if (!RunChild(ffmpeg, {"-nostdin", "-hide_banner", "-i", "file:" + path, "-map", "0:v:0",
-                           "-frames:v", "30", "-vf", "idet", "-f", "null", "-"},
+    if (!RunChild(ffmpeg,
+                  {"-nostdin", "-hide_banner", "-i", "file:" + path, "-map", "0:v:0", "-frames:v", "30", "-vf", "idet",
+                   "-f", "null", "-"},
                   &result, error)) {
         return false;
     }
@@ -162,8 +159,7 @@ bool FindFieldOrder(const std::string& ffprobe, const std::string& path, VideoIn
 
 std::string ConversionReason(const VideoInfo& info) {
     if (IsHdrTransfer(info.colourTransfer)) {
-        return std::string("its picture is HDR (") +
-               (info.colourTransfer == "smpte2084" ? "PQ" : "HLG") + ")";
+        return std::string("its picture is HDR (") + (info.colourTransfer == "smpte2084" ? "PQ" : "HLG") + ")";
     }
     if (IsInterlaced(info)) return "it is interlaced (" + info.fieldOrder + ")";
     if (info.hasAlpha) return "it has transparency (" + info.pixelFormat + ")";
@@ -176,8 +172,7 @@ std::string ConversionReason(const VideoInfo& info) {
     return "";
 }
 
-bool FindFfmpegTools(const std::string& purpose, std::string* ffmpeg, std::string* ffprobe,
-                     std::string* error) {
+bool FindFfmpegTools(const std::string& purpose, std::string* ffmpeg, std::string* ffprobe, std::string* error) {
     if (!FindOnPath("ffmpeg", ffmpeg)) {
         *error = "ffmpeg is not on PATH, and zebhost needs it " + purpose;
         return false;
@@ -189,20 +184,23 @@ bool FindFfmpegTools(const std::string& purpose, std::string* ffmpeg, std::strin
     return true;
 }
 
-bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::string& title,
-                VideoInfo* info, std::string* error) {
+bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::string& title, VideoInfo* info,
+                std::string* error) {
     ChildResult result;
     // "file:" keeps a name with a colon from being read as a protocol.
-    std::vector<std::string> args = {"-v", "error", "-show_entries",
+    std::vector<std::string> args = {"-v",
+                                     "error",
+                                     "-show_entries",
                                      "stream=codec_type,width,height,avg_frame_rate,r_frame_rate,duration,"
                                      "sample_aspect_ratio,channels,color_space,color_range,"
                                      "color_primaries,color_transfer,field_order,pix_fmt,start_time:"
                                      "stream_side_data=rotation:format=start_time",
-                                     "-of", "compact=p=0:nk=0", "file:" + path};
+                                     "-of",
+                                     "compact=p=0:nk=0",
+                                     "file:" + path};
     if (!RunChild(ffprobe, args, &result, error)) return false;
     if (result.status != 0) {
-        *error = "ffmpeg cannot read " + title + " " + path + ": " +
-                 ProbeReason(result.errorText, "file:" + path);
+        *error = "ffmpeg cannot read " + title + " " + path + ": " + ProbeReason(result.errorText, "file:" + path);
         return false;
     }
     *info = VideoInfo{};
@@ -211,8 +209,8 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
     double fileStart = 0, pictureStart = 0, soundStart = 0;
     std::string fieldOrder;
     for (const std::string& line : SplitText(result.output, '\n')) {
-        std::string type, width, height, averageRate, rate, duration, rotation, aspect, channels,
-            matrix, range, primaries, transfer, order, pixelFormat, start;
+        std::string type, width, height, averageRate, rate, duration, rotation, aspect, channels, matrix, range,
+            primaries, transfer, order, pixelFormat, start;
         for (const std::string& field : SplitText(line, '|')) {
             std::size_t equals = field.find('=');
             if (equals == std::string::npos) continue;
@@ -258,8 +256,7 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
             fieldOrder = Known(order);
             pictureStart = startSeconds;
             // Pixels that are not square: the clip is shown wider or narrower.
-            info->shownWidth =
-                std::max(1, static_cast<int>(std::lround(info->width * AspectValue(aspect))));
+            info->shownWidth = std::max(1, static_cast<int>(std::lround(info->width * AspectValue(aspect))));
             // Phones store portrait video turned on its side; ffmpeg turns
             // the decoded frames upright, so the upright size is the clip's.
             int quarterTurns = std::abs(std::atoi(rotation.c_str())) / 90;
@@ -292,8 +289,7 @@ bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::
         return false;
     }
     if (info->fps <= 0 || !(info->seconds > 0) || !std::isfinite(info->seconds)) {
-        *error = "ffmpeg cannot read " + title + " " + path +
-                 ": it gives no frame rate or length";
+        *error = "ffmpeg cannot read " + title + " " + path + ": it gives no frame rate or length";
         return false;
     }
     return true;

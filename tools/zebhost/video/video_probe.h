@@ -8,7 +8,7 @@
 #include <string>
 
 struct VideoInfo {
-    int width = 0;         // as stored (turned upright)
+    int width = 0;  // as stored (turned upright)
     int height = 0;
     int shownWidth = 0;    // the width its pixel shape shows it at
     std::string rateText;  // as ffmpeg writes it, e.g. "30000/1001"
@@ -19,16 +19,16 @@ struct VideoInfo {
     double seconds = 0;
     bool hasAudio = false;
     int audioChannels = 0;
-    std::string colourMatrix;  // ffprobe's color_space ("bt709", "smpte170m"), empty if untagged
-    std::string colourRange;   // "tv", "pc" or empty
+    std::string colourMatrix;     // ffprobe's color_space ("bt709", "smpte170m"), empty if untagged
+    std::string colourRange;      // "tv", "pc" or empty
     std::string colourPrimaries;  // color_primaries ("bt709", "bt2020"), empty if untagged
     std::string colourTransfer;   // color_transfer ("smpte2084" is PQ, "arib-std-b67" HLG)
     // "tt", "bb", "tb" or "bt" (ffprobe's field_order) when the picture is
     // interlaced: as its stream says, else as its first frames say, else as
     // ffmpeg's interlace detector finds; "progressive" otherwise.
     std::string fieldOrder = "progressive";
-    std::string pixelFormat;   // as decoded, e.g. "yuv420p10le", "yuva444p12le"
-    bool hasAlpha = false;     // its pixel format carries transparency
+    std::string pixelFormat;  // as decoded, e.g. "yuv420p10le", "yuva444p12le"
+    bool hasAlpha = false;    // its pixel format carries transparency
     // Seconds from the file's first stream's start to the picture's and to
     // the sound's (each stream has its own start time).
     double pictureStart = 0;
@@ -36,9 +36,7 @@ struct VideoInfo {
 };
 
 // PQ (SMPTE 2084) or HLG (ARIB STD-B67): pictures of high dynamic range.
-inline bool IsHdrTransfer(const std::string& transfer) {
-    return transfer == "smpte2084" || transfer == "arib-std-b67";
-}
+inline bool IsHdrTransfer(const std::string& transfer) { return transfer == "smpte2084" || transfer == "arib-std-b67"; }
 // The time before the picture starts that the join shows as black: none
 // when it is under one of the clip's frames (a few milliseconds of sound
 // priming), which the first frame covers.
@@ -48,9 +46,7 @@ inline double PictureGap(const VideoInfo& info) {
 inline bool IsInterlaced(const VideoInfo& info) { return info.fieldOrder != "progressive"; }
 // The field shown first: the top one for "tt" and "bt" (bottom coded first,
 // top shown first).
-inline bool TopFieldFirst(const VideoInfo& info) {
-    return info.fieldOrder == "tt" || info.fieldOrder == "bt";
-}
+inline bool TopFieldFirst(const VideoInfo& info) { return info.fieldOrder == "tt" || info.fieldOrder == "bt"; }
 
 // Why a clip's frames must be decoded and converted for the join rather
 // than its packets copied ("its picture is HDR (PQ)", "it is interlaced",
@@ -60,15 +56,12 @@ std::string ConversionReason(const VideoInfo& info);
 
 // Finds ffmpeg and ffprobe on PATH; purpose ends the message when one is
 // missing ("to read clip.mp4").
-bool FindFfmpegTools(const std::string& purpose, std::string* ffmpeg, std::string* ffprobe,
-                     std::string* error);
+bool FindFfmpegTools(const std::string& purpose, std::string* ffmpeg, std::string* ffprobe, std::string* error);
 
 // title names the clip in messages ("outgoing clip").
-bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::string& title,
-                VideoInfo* info, std::string* error);
+bool ProbeVideo(const std::string& ffprobe, const std::string& path, const std::string& title, VideoInfo* info,
+                std::string* error);
 
 // Whole frames of a clip seconds long at fps: ffmpeg's fps filter makes at
 // least these, so a plan built on them does not run past the clip's end.
-inline int FramesAtRate(double seconds, double fps) {
-    return static_cast<int>(std::floor(seconds * fps + 1e-3));
-}
+inline int FramesAtRate(double seconds, double fps) { return static_cast<int>(std::floor(seconds * fps + 1e-3)); }

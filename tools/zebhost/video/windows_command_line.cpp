@@ -12,7 +12,8 @@ std::string QuotedWindowsArgument(const std::string& argument) {
         // Backslashes count only before a quote: there each one is doubled,
         // and the quote itself is escaped.
         if (c == '"') quoted.append(backslashes * 2 + 1, '\\');
-        else quoted.append(backslashes, '\\');
+        else
+            quoted.append(backslashes, '\\');
         backslashes = 0;
         quoted += c;
     }
