@@ -13,6 +13,7 @@
 
 #include "frei0r_module.h"
 #include "stb_image.h"
+#include "tests/support/melt_command.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ protected:
                                     arguments + " -consumer avformat:'" + (work_ / "frames").string() +
                                     "/frame%03d.png' vcodec=png pix_fmt=rgb24" + " > '" +
                                     (work_ / "melt.log").string() + "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(RunMelt(command, work_ / "frames"), 0) << command;
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(work_ / "frames")) files.push_back(entry.path());
         std::sort(files.begin(), files.end());

@@ -554,8 +554,13 @@ def render(session, project, first, last, out):
     command = ["melt", "-silent", project, "-consumer", "avformat:" + out, "f=rawvideo", "vcodec=rawvideo",
                "pix_fmt=rgb24", f"s={RENDER_WIDTH}x{RENDER_HEIGHT}", f"in={first}", f"out={last}", "an=1",
                "real_time=0", "terminate_on_pause=1"]
-    result = subprocess.run(command, env=session.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                            timeout=120)
+    # On a loaded machine melt now and then ends at once with status 0
+    # having written nothing; such a run is made again, up to three in all.
+    for _ in range(3):
+        result = subprocess.run(command, env=session.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=120)
+        if result.returncode != 0 or (os.path.exists(out) and os.path.getsize(out) > 0):
+            break
     if result.returncode != 0:
         raise Failure("melt failed on the saved project:\n" + result.stderr[-2000:])
     data = open(out, "rb").read()

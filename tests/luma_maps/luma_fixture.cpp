@@ -11,6 +11,7 @@
 #include "render/build_mask.h"
 #include "tools/zebhost/luma/luma_map_file.h"
 #include "tools/zebhost/luma/reveal_levels.h"
+#include "tests/support/melt_command.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,10 @@ fs::path TestFolder(const std::string& suite) {
 bool RunCommand(const std::string& command, const fs::path& log) {
     const std::string line = command + " </dev/null >'" + log.string() + "' 2>&1";
     return std::system(line.c_str()) == 0;
+}
+
+bool RunMeltCommand(const std::string& command, const fs::path& output, const fs::path& log) {
+    return RunMelt(command + " </dev/null >'" + log.string() + "' 2>&1", output) == 0;
 }
 
 namespace {

@@ -29,6 +29,8 @@ std::filesystem::path TestFolder(const std::string& suite);
 
 // Runs a shell command, its output into log; true when it exits with 0.
 bool RunCommand(const std::string& command, const std::filesystem::path& log);
+// The same for a melt command that writes output (tests/support/melt_command.h).
+bool RunMeltCommand(const std::string& command, const std::filesystem::path& output, const std::filesystem::path& log);
 
 // The map zebhost luma-map writes for the case and host.
 std::filesystem::path MakeMap(const MapCase& map, LumaHost host, const std::filesystem::path& folder);

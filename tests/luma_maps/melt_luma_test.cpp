@@ -12,6 +12,7 @@
 
 #include "luma_fixture.h"
 #include "tools/zebhost/luma/host_codes.h"
+#include "tests/support/melt_command.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ std::vector<std::vector<bool>> MeltOpenings(const MapCase& map, int length, cons
                                 TransitionWithMap(host, mapFile) + " in=0 out=" + last +
                                 " a_track=0 b_track=1 -consumer avformat:'" + out.string() +
                                 "' f=rawvideo vcodec=rawvideo pix_fmt=yuyv422 an=1 real_time=0 terminate_on_pause=1";
-    EXPECT_TRUE(RunCommand(command, out.string() + ".log")) << command;
+    EXPECT_TRUE(RunMeltCommand(command, out, out.string() + ".log")) << command;
     const std::size_t pixels = std::size_t(map.width) * std::size_t(map.height);
     std::vector<std::vector<bool>> openings;
     // MLT's conversions set white's and black's luma (233 or 234, and 16

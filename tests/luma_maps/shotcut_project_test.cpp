@@ -11,6 +11,7 @@
 
 #include "luma_fixture.h"
 #include "tools/zebhost/luma/host_codes.h"
+#include "tests/support/melt_command.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int WrongTransitionFrames(const fs::path& mapFile, const fs::path& folder) {
     const std::string command = "melt -silent '" + (folder / "project.mlt").string() + "' -consumer avformat:'" +
                                 out.string() +
                                 "' f=rawvideo vcodec=rawvideo pix_fmt=yuyv422 an=1 real_time=0 terminate_on_pause=1";
-    EXPECT_TRUE(RunCommand(command, folder / "melt.log")) << command;
+    EXPECT_TRUE(RunMeltCommand(command, out, folder / "melt.log")) << command;
     const MapCase map{640, 360, 0.5f, 0.5f, false};
     const std::size_t pixels = std::size_t(map.width) * std::size_t(map.height);
     const std::vector<std::vector<std::uint8_t>> frames = ReadFrames(out, pixels * 2);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "service_frames.h"
+#include "tests/support/melt_command.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ protected:
                                     out.string() + "' f=rawvideo vcodec=rawvideo pix_fmt=" + GetParam().pixelFormat +
                                     " an=1 real_time=0 terminate_on_pause=1 </dev/null > '" +
                                     (work_ / (name + ".log")).string() + "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(RunMelt(command, out), 0) << command;
         std::ifstream file(out, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
         Frames frames;
