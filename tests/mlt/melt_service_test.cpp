@@ -176,7 +176,9 @@ TEST_P(Melt, MiddleFrameIsTheZebsMask) {
 TEST_P(Melt, FourThreadsGiveTheBytesOfNone) {
     const Frames unthreaded = Transition("unthreaded", "soft_edge=0.05");
     ASSERT_EQ(unthreaded.size(), std::size_t(kFrames)) << "see " << work_;
-    EXPECT_TRUE(Transition("threads", "soft_edge=0.05 threads=4") == unthreaded);
+    const Frames threaded = Transition("threads", "soft_edge=0.05 threads=4");
+    ASSERT_EQ(threaded.size(), std::size_t(kFrames)) << "see " << work_;
+    for (int k = 0; k < kFrames; ++k) EXPECT_TRUE(threaded[k] == unthreaded[k]) << "frame " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, Melt, ::testing::ValuesIn(kFormats),
