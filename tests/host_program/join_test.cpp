@@ -92,17 +92,6 @@ TEST_F(JoinClips, OutgoingThenTheModulesFramesThenIncoming) {
     EXPECT_NE(frame.rgb, incoming[middle].rgb);
 }
 
-// A stream's length in seconds.
-double StreamSeconds(const std::string& path, const std::string& stream) {
-    std::string output;
-    EXPECT_EQ(RunFfmpegTool("ffprobe",
-                            {"-v", "error", "-select_streams", stream, "-show_entries", "stream=duration", "-of",
-                             "csv=p=0", path},
-                            &output),
-              0);
-    return output.empty() ? -1 : std::atof(output.c_str());
-}
-
 // The loudest sample from `from` on for `length` seconds, in dB (ffmpeg's
 // sine source is at -18 dB).
 double LoudestDecibels(const std::string& path, double from, double length) {

@@ -237,16 +237,6 @@ Timestamps VideoTimestamps(const std::string& path) {
     return times;
 }
 
-double StreamSeconds(const std::string& path, const std::string& stream) {
-    std::string output;
-    EXPECT_EQ(RunFfmpegTool("ffprobe",
-                            {"-v", "error", "-select_streams", stream, "-show_entries", "stream=duration", "-of",
-                             "csv=p=0", path},
-                            &output),
-              0);
-    return output.empty() ? -1 : std::atof(output.c_str());
-}
-
 int CountedFrames(const std::string& path) {
     std::string output;
     EXPECT_EQ(RunFfmpegTool("ffprobe",

@@ -66,3 +66,13 @@ double SoundLevelDecibels(const std::string& path, double from, double length, c
     const std::size_t found = errorText.find(key);
     return found == std::string::npos ? 0 : std::atof(errorText.c_str() + found + key.size());
 }
+
+double StreamSeconds(const std::string& path, const std::string& stream) {
+    std::string output;
+    EXPECT_EQ(RunFfmpegTool("ffprobe",
+                            {"-v", "error", "-select_streams", stream, "-show_entries", "stream=duration", "-of",
+                             "csv=p=0", path},
+                            &output),
+              0);
+    return output.empty() ? -1 : std::atof(output.c_str());
+}

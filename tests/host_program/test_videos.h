@@ -21,6 +21,10 @@ std::vector<Picture> ReadVideoFrames(const std::string& path, const std::string&
 int RunFfmpegTool(const std::string& tool, const std::vector<std::string>& args, std::string* output = nullptr,
                   std::string* errorText = nullptr);
 
+// The length in seconds of one stream of path ("v:0", "a:0") as ffprobe
+// gives it; -1 when it gives none.
+double StreamSeconds(const std::string& path, const std::string& stream);
+
 // A level of the sound of path from `from` on for `length` seconds, in dB, as
 // ffmpeg's volumedetect reports it: "mean_volume" or "max_volume". Fails the
 // test when ffmpeg does.

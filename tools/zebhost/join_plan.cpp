@@ -46,13 +46,7 @@ bool SettleSize(const HostOptions& options, JoinPlan* plan, std::string* error) 
         plan->width = chosen->width;
         plan->height = chosen->height;
     }
-    if (plan->width > kMaxFrameSide || plan->height > kMaxFrameSide) {
-        *error = "the clips' size " + std::to_string(plan->width) + "x" + std::to_string(plan->height) +
-                 " is larger than " + std::to_string(kMaxFrameSide) + "x" + std::to_string(kMaxFrameSide) +
-                 "; give a smaller --size";
-        return false;
-    }
-    return true;
+    return CheckFrameSize(plan->width, plan->height, error);
 }
 
 // --fps, else the first video's rate, else 25.
@@ -95,8 +89,7 @@ bool SettleTransitions(const HostOptions& options, JoinPlan* plan, std::string* 
             if (count > 2) *error = transition.title + ": " + *error;
             return false;
         }
-        const std::string length = "the " + SecondsText(transition.frameCount / plan->fps) + " transition (" +
-                                   std::to_string(transition.frameCount) + " frames)" +
+        const std::string length = TransitionLengthText(transition.frameCount, plan->fps) +
                                    (count > 2 ? ", " + transition.title : "");
         const ClipSource& outgoing = plan->clips[index];
         const ClipSource& incoming = plan->clips[index + 1];
@@ -166,13 +159,5 @@ int JoinFrameCount(const JoinPlan& plan) {
 }
 
 VideoFrameFormat JoinFrameFormat(const JoinPlan& plan, const ClipSource& clip) {
-    return {clip.width,
-            clip.height,
-            plan.width,
-            plan.height,
-            plan.rateText,
-            plan.fit,
-            clip.video.colourMatrix,
-            clip.video.colourRange,
-            clip.video};
+    return FrameFormatFor(clip, plan.width, plan.height, plan.rateText, plan.fit);
 }

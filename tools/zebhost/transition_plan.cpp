@@ -26,12 +26,7 @@ bool SettleSize(const HostOptions& options, TransitionPlan* plan, std::string* e
         plan->width = clip->width;
         plan->height = clip->height;
     }
-    if (plan->width > kMaxFrameSide || plan->height > kMaxFrameSide) {
-        *error = "the clips' size " + SizeText(plan->width, plan->height) + " is larger than " +
-                 SizeText(kMaxFrameSide, kMaxFrameSide) + "; give a smaller --size";
-        return false;
-    }
-    return true;
+    return CheckFrameSize(plan->width, plan->height, error);
 }
 
 // --fps, else the outgoing video's rate, else the incoming one's, else 25.
@@ -51,8 +46,7 @@ void SettleRate(const HostOptions& options, TransitionPlan* plan) {
 // Each video must hold the transition: the outgoing one from its start
 // frame on, the incoming one from its first frame.
 bool SettleVideoFrames(const HostOptions& options, TransitionPlan* plan, std::string* error) {
-    const std::string transition = "the " + SecondsText(plan->frameCount / plan->fps) + " transition (" +
-                                   std::to_string(plan->frameCount) + " frames)";
+    const std::string transition = TransitionLengthText(plan->frameCount, plan->fps);
     const ClipSource& incoming = plan->incoming;
     if (incoming.kind == ClipKind::Video) {
         plan->incomingFrames = FramesAtRate(incoming.video.seconds, plan->fps);
@@ -115,6 +109,17 @@ bool SettleRegion(const HostOptions& options, int width, int height, TransitionR
 
 }  // namespace
 
+bool CheckFrameSize(int width, int height, std::string* error) {
+    if (width <= kMaxFrameSide && height <= kMaxFrameSide) return true;
+    *error = "the clips' size " + SizeText(width, height) + " is larger than " +
+             SizeText(kMaxFrameSide, kMaxFrameSide) + "; give a smaller --size";
+    return false;
+}
+
+std::string TransitionLengthText(int frameCount, double fps) {
+    return "the " + SecondsText(frameCount / fps) + " transition (" + std::to_string(frameCount) + " frames)";
+}
+
 bool SettleRecord(const HostOptions& options, int width, int height, TransitionRecord* record, std::string* error) {
     if (!SettleRegion(options, width, height, record, error)) return false;
     record->options = (options.reverse ? kOptionReverse : 0u) | (static_cast<std::uint32_t>(options.edgeProfile) << 4);
@@ -147,14 +152,12 @@ bool PlanTransition(const HostOptions& options, TransitionPlan* plan, std::strin
     return true;
 }
 
-VideoFrameFormat ClipFrameFormat(const TransitionPlan& plan, const ClipSource& clip) {
-    return {clip.width,
-            clip.height,
-            plan.width,
-            plan.height,
-            plan.rateText,
-            plan.fit,
-            clip.video.colourMatrix,
-            clip.video.colourRange,
+VideoFrameFormat FrameFormatFor(const ClipSource& clip, int width, int height, const std::string& rateText,
+                                FitMode fit) {
+    return {clip.width, clip.height, width, height, rateText, fit, clip.video.colourMatrix, clip.video.colourRange,
             clip.video};
+}
+
+VideoFrameFormat ClipFrameFormat(const TransitionPlan& plan, const ClipSource& clip) {
+    return FrameFormatFor(clip, plan.width, plan.height, plan.rateText, plan.fit);
 }

@@ -39,5 +39,17 @@ bool SettleRecord(const HostOptions& options, int width, int height, TransitionR
 // "1.50 s".
 std::string SecondsText(double seconds);
 
+// The frame size a plan settled on, refused past kMaxFrameSide with the
+// advice to give a smaller --size.
+bool CheckFrameSize(int width, int height, std::string* error);
+
+// "the 1.00 s transition (25 frames)", as errors name a transition's length.
+std::string TransitionLengthText(int frameCount, double fps);
+
+// How a video clip's frames are decoded into width x height frames at the
+// rate, placed by fit.
+VideoFrameFormat FrameFormatFor(const ClipSource& clip, int width, int height, const std::string& rateText,
+                                FitMode fit);
+
 // How a video clip's frames are decoded for the plan.
 VideoFrameFormat ClipFrameFormat(const TransitionPlan& plan, const ClipSource& clip);
